@@ -1,0 +1,30 @@
+#pragma once
+
+#include "Platform/Accessibility.h"
+#include "Platform/EventSource.h"
+#include "Platform/FileManager.h"
+#include "Platform/MainLoop.h"
+#include "Platform/Notifications.h"
+#include "Platform/Screens.h"
+#include "Platform/SystemLog.h"
+#include "Platform/UserDefaults.h"
+#include "Platform/WindowServer.h"
+#include "Platform/Workspace.h"
+
+namespace varonel::platform {
+
+// The operating-system services the system calls, handed to every object that needs them.
+struct Platform {
+    Screens& screens;
+    Accessibility& accessibility;
+    Workspace& workspace;
+    WindowServer& windowServer;
+    EventSource& eventSource;
+    UserDefaults& userDefaults;
+    Notifications& notifications;
+    MainLoop& mainLoop;
+    SystemLog& systemLog;
+    FileManager& fileManager;
+};
+
+}  // namespace varonel::platform

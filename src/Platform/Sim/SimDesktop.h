@@ -1,0 +1,230 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Platform/Platform.h"
+#include "Platform/Sim/SimMainLoop.h"
+#include "Platform/Sim/SimServices.h"
+
+namespace varonel::sim {
+
+using platform::Element;
+using platform::Pid;
+using platform::Rect;
+using platform::Value;
+
+// How a read of one attribute fails, when it does.
+enum class ReadFault {
+    none,
+    error,      // the call fails with an error code
+    noValue,    // the call succeeds without a value
+    wrongType,  // the call succeeds with a value of another kind
+};
+
+struct DisplaySpec {
+    // The "NSScreenNumber" entry of the device description; absent, or of any kind.
+    std::optional<Value> number;
+    std::optional<std::string> uuid;
+    Rect frame;  // bottom-left origin, y upwards
+};
+
+struct ApplicationSpec {
+    std::optional<std::string> bundleIdentifier;
+    std::optional<std::string> localizedName;
+    platform::ActivationPolicy activationPolicy = platform::ActivationPolicy::regular;
+};
+
+struct WindowSpec {
+    Rect frame;  // top-left origin of the primary display, y downwards
+    bool minimized = false;
+    std::int64_t layer = 0;
+    bool onScreen = true;  // false for windows the window server lists as off screen
+};
+
+struct SimWindow {
+    Element element;
+    Pid pid = 0;
+    Rect frame;
+    bool minimized = false;
+    bool closed = false;
+    std::int64_t layer = 0;
+    bool onScreen = true;
+    platform::Size minimumSize{0, 0};
+    std::map<std::string, ReadFault> readFaults;
+    bool ignoresWrites = false;
+};
+
+struct SimApplication {
+    Pid pid = 0;
+    ApplicationSpec spec;
+    Element element;
+    bool running = true;
+    std::vector<Element> windows;  // the "AXWindows" order
+    ReadFault windowListFault = ReadFault::none;
+    bool refusesObserver = false;
+    bool refusesNotifications = false;
+};
+
+// One thing the system did to the desktop, in the order it happened.
+struct TranscriptEntry {
+    enum class Kind { setAttribute, performAction, activate, setMessagingTimeout, openURL };
+    Kind kind;
+    platform::Duration at;  // virtual time
+    Element element;        // the element written or acted on (none for activations)
+    Pid pid = 0;            // the owner of the element, or the application activated
+    std::string name;       // attribute, action or URL
+    Value value;            // the value written, or the options of an activation
+    bool applied = false;   // whether the desktop took the write or action
+
+    friend bool operator==(const TranscriptEntry&, const TranscriptEntry&) = default;
+};
+
+class SimAccessibility;
+class SimWorkspace;
+class SimWindowServer;
+class SimScreens;
+
+// The simulated desktop: displays, applications, windows, the window server's list, input times,
+// screen lock, user defaults and the system log, on one virtual clock. `platform()` is what the
+// system sees; every other member is for tests and the scenario runner.
+class SimDesktop {
+public:
+    SimDesktop();
+    ~SimDesktop();
+    SimDesktop(const SimDesktop&) = delete;
+    SimDesktop& operator=(const SimDesktop&) = delete;
+
+    platform::Platform& platform() { return *platform_; }
+    SimMainLoop& loop() { return loop_; }
+
+    // Displays.
+    void setDisplays(std::vector<DisplaySpec> displays);
+    void addDisplay(DisplaySpec display);
+    const std::vector<DisplaySpec>& displays() const { return displays_; }
+    // Posts the screen-parameters notification, as the platform does after a change.
+    void postScreenParametersChanged();
+
+    // Applications. Launching and quitting post the workspace notifications.
+    Pid launchApplication(ApplicationSpec spec);
+    void quitApplication(Pid pid);
+    // Makes the application frontmost and brings its windows forward, as a user click would.
+    void activateAsUser(Pid pid);
+    const SimApplication& application(Pid pid) const;
+    SimApplication& application(Pid pid);
+    std::optional<Pid> frontmostPid() const { return frontmost_; }
+    void setOwnBundleIdentifier(std::optional<std::string> bundleIdentifier);
+    void setTrusted(bool trusted) { trusted_ = trusted; }
+    bool isTrusted() const { return trusted_; }
+    // Posts a workspace notification with whatever it should carry.
+    void postWorkspaceNotification(platform::WorkspaceNotification kind,
+                                   std::optional<platform::RunningApplication> application);
+
+    // Windows. A new window joins the end of its application's window list and the front of the
+    // stacking order, and posts "AXWindowCreated".
+    Element addWindow(Pid pid, WindowSpec spec);
+    void closeWindow(Element window);
+    // Moves or resizes the window as the user would; posts "AXWindowMoved"/"AXWindowResized".
+    void moveWindowAsUser(Element window, Rect frame);
+    void setMinimized(Element window, bool minimized);
+    void focusWindowAsUser(Element window);
+    const SimWindow& window(Element window) const;
+    SimWindow& window(Element window);
+    Rect frameOf(Element window) const { return this->window(window).frame; }
+    // Every window, front to back.
+    const std::vector<Element>& stackingOrder() const { return stacking_; }
+    void setStackingOrder(std::vector<Element> frontToBack);
+    void bringToFront(Element window);
+
+    // Faults.
+    void setReadFault(Element window, const std::string& attribute, ReadFault fault);
+    void setWindowListFault(Pid pid, ReadFault fault);
+    void setIgnoresWrites(Element window, bool ignores);
+    void setMinimumSize(Element window, platform::Size size);
+    void setRefusesObserver(Pid pid, bool refuses);
+    void setRefusesNotifications(Pid pid, bool refuses);
+    void setValueCreationFails(bool pointFails, bool sizeFails);
+    // The window server gives no answer, or an answer that is not a list of dictionaries.
+    void setWindowListAbsent(bool absent) { windowListAbsent_ = absent; }
+    void setWindowListNotAList(bool notAList) { windowListNotAList_ = notAList; }
+    // Raw entries placed in front of the derived window-server list (mistyped entries, say).
+    void setExtraWindowListEntries(std::vector<Value> entries) { extraWindowListEntries_ = std::move(entries); }
+    // Called after every raise the desktop performs; may reorder the stacking order (a scramble).
+    void setAfterRaise(std::function<void(SimDesktop&, Element raised)> hook) { afterRaise_ = std::move(hook); }
+
+    // Input, lock, defaults, files.
+    void recordInput(platform::InputEventType type);
+    void lockScreen();
+    void unlockScreen();
+    void setDefault(const std::string& key, Value value) { defaults_.set(key, std::move(value)); }
+    void removeDefault(const std::string& key) { defaults_.remove(key); }
+    void setApplicationSupportDirectories(std::vector<std::filesystem::path> directories) {
+        files_.setDirectories(std::move(directories));
+    }
+
+    // What the system did.
+    const std::vector<TranscriptEntry>& transcript() const { return transcript_; }
+    void clearTranscript() { transcript_.clear(); }
+    std::vector<SimLogEntry> logEntries() const { return log_.entries(); }
+    // The log lines of one category, as rendered text.
+    std::vector<std::string> logLines(const std::string& category) const;
+    void clearLog() { log_.clear(); }
+    const std::vector<std::string>& openedURLs() const { return openedURLs_; }
+
+private:
+    friend class SimAccessibility;
+    friend class SimWorkspace;
+    friend class SimWindowServer;
+    friend class SimScreens;
+    friend class SimObserver;
+
+    Element newElement() { return Element{nextElement_++}; }
+    SimApplication* findApplication(Pid pid);
+    SimWindow* findWindow(Element element);
+    std::optional<platform::RunningApplication> runningApplication(const SimApplication& app) const;
+    void record(TranscriptEntry entry);
+    void postWindowNotification(Element window, const std::string& notification);
+    void raise(Element window);
+    bool activate(Pid pid, platform::ActivationOptions options, bool byUser);
+
+    SimMainLoop loop_;
+    std::vector<DisplaySpec> displays_;
+    std::map<Pid, SimApplication> applications_;
+    std::vector<Pid> launchOrder_;
+    std::map<Element, SimWindow> windows_;
+    std::vector<Element> stacking_;
+    std::optional<Pid> frontmost_;
+    std::optional<std::string> ownBundleIdentifier_ = std::string("app.varonel.Varonel");
+    bool trusted_ = true;
+    bool screenLocked_ = false;
+    bool pointValueFails_ = false;
+    bool sizeValueFails_ = false;
+    bool windowListAbsent_ = false;
+    bool windowListNotAList_ = false;
+    std::vector<Value> extraWindowListEntries_;
+    std::function<void(SimDesktop&, Element)> afterRaise_;
+    std::map<platform::InputEventType, platform::Duration> lastInput_;
+    std::vector<TranscriptEntry> transcript_;
+    std::vector<std::string> openedURLs_;
+    std::uint64_t nextElement_ = 1;
+    Pid nextPid_ = 501;
+
+    SimUserDefaults defaults_;
+    SimSystemLog log_;
+    SimFileManager files_;
+    SimNotificationCenter notifications_{loop_};
+    std::unique_ptr<SimAccessibility> accessibility_;
+    std::unique_ptr<SimWorkspace> workspace_;
+    std::unique_ptr<SimWindowServer> windowServer_;
+    std::unique_ptr<SimScreens> screens_;
+    std::unique_ptr<SimEventSource> eventSource_;
+    std::unique_ptr<platform::Platform> platform_;
+};
+
+}  // namespace varonel::sim
