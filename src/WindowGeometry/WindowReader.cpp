@@ -1,0 +1,73 @@
+#include "WindowGeometry/WindowReader.h"
+
+#include "Platform/Platform.h"
+
+namespace varonel::WindowReader {
+
+using platform::ActivationPolicy;
+
+std::optional<std::vector<platform::Element>> windowsOf(platform::Accessibility& accessibility, platform::Pid pid) {
+    const auto result = accessibility.copyAttributeValue(accessibility.createApplicationElement(pid), platform::ax::windows);
+    if (!result.succeeded()) {
+        return std::nullopt;
+    }
+    const platform::Value::List* list = result.value->asList();
+    if (list == nullptr) {
+        return std::nullopt;
+    }
+    std::vector<platform::Element> windows;
+    windows.reserve(list->size());
+    for (const platform::Value& entry : *list) {
+        const auto element = entry.asElement();
+        if (!element) {
+            return std::nullopt;
+        }
+        windows.push_back(*element);
+    }
+    return windows;
+}
+
+std::optional<platform::Rect> windowFrame(platform::Accessibility& accessibility, platform::Element window) {
+    const auto position = accessibility.copyAttributeValue(window, platform::ax::position);
+    if (!position.succeeded()) {
+        return std::nullopt;
+    }
+    const auto size = accessibility.copyAttributeValue(window, platform::ax::size);
+    if (!size.succeeded()) {
+        return std::nullopt;
+    }
+    const auto point = position.value->asPoint();
+    const auto extent = size.value->asSize();
+    if (!point || !extent) {
+        return std::nullopt;
+    }
+    if (!(extent->width > minimumWindowSize && extent->height > minimumWindowSize)) {
+        return std::nullopt;
+    }
+    return platform::Rect(point->x, point->y, extent->width, extent->height);
+}
+
+WindowSnapshot snapshot(platform::Platform& platform) {
+    WindowSnapshot result;
+    for (const auto& app : platform.workspace.runningApplications()) {
+        if (app.activationPolicy != ActivationPolicy::regular || !app.bundleIdentifier) {
+            continue;
+        }
+        const auto windows = windowsOf(platform.accessibility, app.pid);
+        if (!windows) {
+            continue;
+        }
+        std::vector<platform::Rect> frames;
+        for (const platform::Element window : *windows) {
+            if (const auto frame = windowFrame(platform.accessibility, window)) {
+                frames.push_back(*frame);
+            }
+        }
+        if (!frames.empty()) {
+            result[*app.bundleIdentifier] = std::move(frames);
+        }
+    }
+    return result;
+}
+
+}  // namespace varonel::WindowReader

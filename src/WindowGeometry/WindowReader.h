@@ -1,0 +1,41 @@
+#pragma once
+
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Platform/Geometry.h"
+#include "Platform/Value.h"
+
+namespace varonel {
+
+namespace platform {
+struct Platform;
+class Accessibility;
+}  // namespace platform
+
+// Windows count only when both their width and their height exceed this many points.
+inline constexpr double minimumWindowSize = 50;
+
+// Bundle identifier to the frames of that application's counted windows, in "AXWindows" order.
+using WindowSnapshot = std::map<std::string, std::vector<platform::Rect>>;
+
+// Reads other applications' window frames through the accessibility interface. Frames are in
+// global coordinates with the origin at the top-left corner of the primary display.
+namespace WindowReader {
+
+// Every regular application's counted windows, minimized ones included. With several running
+// instances of one bundle identifier, the last instance with a counted window wins.
+WindowSnapshot snapshot(platform::Platform& platform);
+
+// The window's frame when it counts: position and size readable, wider and taller than 50 points.
+std::optional<platform::Rect> windowFrame(platform::Accessibility& accessibility, platform::Element window);
+
+// The elements of an application's "AXWindows" list, or nothing when it cannot be read as a list
+// of elements.
+std::optional<std::vector<platform::Element>> windowsOf(platform::Accessibility& accessibility, platform::Pid pid);
+
+}  // namespace WindowReader
+
+}  // namespace varonel
