@@ -135,6 +135,12 @@ bool SimDesktop::activate(Pid pid, platform::ActivationOptions options, bool byU
 // Windows ----------------------------------------------------------------------------------------
 
 Element SimDesktop::addWindow(Pid pid, WindowSpec spec) {
+    const Element element = addWindowQuietly(pid, spec);
+    postWindowCreated(element);
+    return element;
+}
+
+Element SimDesktop::addWindowQuietly(Pid pid, WindowSpec spec) {
     SimApplication& app = application(pid);
     const Element element = newElement();
     SimWindow window;
@@ -147,9 +153,10 @@ Element SimDesktop::addWindow(Pid pid, WindowSpec spec) {
     windows_[element] = window;
     app.windows.push_back(element);
     stacking_.insert(stacking_.begin(), element);
-    postWindowNotification(element, platform::ax::windowCreated);
     return element;
 }
+
+void SimDesktop::postWindowCreated(Element window) { postWindowNotification(window, platform::ax::windowCreated); }
 
 void SimDesktop::closeWindow(Element element) {
     SimWindow& w = window(element);

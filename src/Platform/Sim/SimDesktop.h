@@ -129,6 +129,10 @@ public:
     // Windows. A new window joins the end of its application's window list and the front of the
     // stacking order, and posts "AXWindowCreated".
     Element addWindow(Pid pid, WindowSpec spec);
+    // The same, but "AXWindowCreated" is held back until `postWindowCreated`, as an application
+    // whose notification arrives late.
+    Element addWindowQuietly(Pid pid, WindowSpec spec);
+    void postWindowCreated(Element window);
     void closeWindow(Element window);
     // Moves or resizes the window as the user would; posts "AXWindowMoved"/"AXWindowResized".
     void moveWindowAsUser(Element window, Rect frame);
