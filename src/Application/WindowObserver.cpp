@@ -182,20 +182,11 @@ void WindowObserver::pollForFirstWindow(Pid pid, const std::string& bundleID, st
 std::optional<Element> WindowObserver::firstPlaceableWindow(Pid pid) {
     const Element application = platform_.accessibility.createApplicationElement(pid);
     platform_.accessibility.setMessagingTimeout(application, probeTimeout);
-    const auto windows = platform_.accessibility.copyAttributeValue(application, ax::windows);
-    const platform::Value::List* list = windows.succeeded() ? windows.value->asList() : nullptr;
-    if (list == nullptr) {
+    const auto elements = WindowReader::windowsOf(platform_.accessibility, application);
+    if (!elements) {
         return std::nullopt;
     }
-    std::vector<Element> elements;
-    for (const platform::Value& entry : *list) {
-        const auto element = entry.asElement();
-        if (!element) {
-            return std::nullopt;  // not a list of windows at all
-        }
-        elements.push_back(*element);
-    }
-    for (const Element window : elements) {
+    for (const Element window : *elements) {
         if (isPlaceable(window)) {
             return window;
         }

@@ -7,7 +7,12 @@ namespace varonel::WindowReader {
 using platform::ActivationPolicy;
 
 std::optional<std::vector<platform::Element>> windowsOf(platform::Accessibility& accessibility, platform::Pid pid) {
-    const auto result = accessibility.copyAttributeValue(accessibility.createApplicationElement(pid), platform::ax::windows);
+    return windowsOf(accessibility, accessibility.createApplicationElement(pid));
+}
+
+std::optional<std::vector<platform::Element>> windowsOf(platform::Accessibility& accessibility,
+                                                        platform::Element application) {
+    const auto result = accessibility.copyAttributeValue(application, platform::ax::windows);
     if (!result.succeeded()) {
         return std::nullopt;
     }

@@ -35,6 +35,9 @@ std::optional<platform::Rect> windowFrame(platform::Accessibility& accessibility
 // The elements of an application's "AXWindows" list, or nothing when it cannot be read as a list
 // of elements.
 std::optional<std::vector<platform::Element>> windowsOf(platform::Accessibility& accessibility, platform::Pid pid);
+// The same, through an application element the caller has prepared (with a messaging time-out).
+std::optional<std::vector<platform::Element>> windowsOf(platform::Accessibility& accessibility,
+                                                        platform::Element application);
 
 }  // namespace WindowReader
 
