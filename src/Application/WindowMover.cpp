@@ -60,7 +60,8 @@ void WindowMover::scheduleActivations(const std::vector<std::string>& windowOrde
     // stay sound whatever becomes of this mover before they run.
     platform::Workspace& workspace = platform_.workspace;
     for (std::size_t i = 0; i < activations.size(); ++i) {
-        platform_.mainLoop.asyncAfter(activationStep * static_cast<std::chrono::milliseconds::rep>(i), [&workspace, bundleID = activations[i]] {
+        const auto delay = activationStep * static_cast<std::chrono::milliseconds::rep>(i);
+        platform_.mainLoop.asyncAfter(delay, [&workspace, bundleID = activations[i]] {
             const auto running = workspace.runningApplications(bundleID);
             if (!running.empty()) {
                 workspace.activate(running.front().pid, platform::ActivationOptions::ignoringOtherApps);

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "Application/LaunchPlacer.h"
-#include "Printers.h"
+#include "Fixtures.h"
 
 namespace varonel {
 namespace {
@@ -13,12 +13,6 @@ const NormalizedFrame first{0.25f, 0.5f, 0.5f, 0.25f};
 const Rect firstFrame(500, 0, 1000, 500);
 const NormalizedFrame second{0, 0, 1, 1};
 const std::string editor = "com.example.Editor";
-
-Layout layoutWith(PositionsMap positions) {
-    Layout layout;
-    layout.positions = std::move(positions);
-    return layout;
-}
 
 TEST(LaunchPlacer, EveryLaunchGetsTheFirstStoredFrame) {
     EXPECT_EQ(LaunchPlacer::targetFrame(editor, layoutWith({{editor, {first}}}), canvas), firstFrame);
@@ -35,7 +29,8 @@ TEST(LaunchPlacer, NothingWithoutAWellFormedFirstFrameOrAScreen) {
         {"no layout", std::nullopt, canvas},
         {"application unknown to the layout", layoutWith({{"com.example.Mail", {first}}}), canvas},
         {"empty frame list", layoutWith({{editor, {}}}), canvas},
-        {"malformed first frame, even with a good second", layoutWith({{editor, {{0.1f, 0.2f, 0.3f}, second}}}), canvas},
+        {"malformed first frame, even with a good second", layoutWith({{editor, {{0.1f, 0.2f, 0.3f}, second}}}),
+         canvas},
         {"no screen connected", layoutWith({{editor, {first}}}), Rect::null()},
     };
     for (const Case& test : cases) {

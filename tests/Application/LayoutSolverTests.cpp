@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "Application/LayoutSolver.h"
-#include "Printers.h"
+#include "Fixtures.h"
 
 namespace varonel {
 namespace {
@@ -25,12 +25,6 @@ const std::string mail = "com.example.Mail";
 
 // n windows of arbitrary frames: only their number may matter.
 std::vector<Rect> windows(std::size_t n) { return std::vector<Rect>(n, Rect(10, 20, 300, 400)); }
-
-Layout layoutWith(PositionsMap positions) {
-    Layout layout;
-    layout.positions = std::move(positions);
-    return layout;
-}
 
 struct SolveCase {
     const char* description;

@@ -1,10 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 
 #include "Application/LayoutSolver.h"
 #include "Application/WindowMover.h"
-#include "Printers.h"
+#include "Fixtures.h"
 #include "Support/Desktop.h"
 #include "WindowGeometry/DesktopCanvas.h"
 
@@ -57,7 +58,8 @@ protected:
         std::vector<Activation> result;
         for (const TranscriptEntry& entry : desktop.transcript()) {
             if (entry.kind == TranscriptEntry::Kind::activate) {
-                EXPECT_EQ(entry.value, platform::Value(static_cast<std::int64_t>(platform::ActivationOptions::ignoringOtherApps)));
+                const auto options = static_cast<std::int64_t>(platform::ActivationOptions::ignoringOtherApps);
+                EXPECT_EQ(entry.value, platform::Value(options));
                 result.push_back({entry.pid, std::chrono::duration_cast<std::chrono::milliseconds>(entry.at)});
             }
         }
@@ -213,7 +215,8 @@ TEST_F(WindowMoverTest, AValueThatCannotBeMadeSkipsOnlyThatAttribute) {
         desktop.setValueCreationFails(test.pointFails, test.sizeFails);
         mover.setFrame(window, target0);
         EXPECT_EQ(desktop.frameOf(window), test.expected) << test.pointFails;
-        EXPECT_EQ(writesTo(window), (std::vector<std::string>{test.pointFails ? platform::ax::size : platform::ax::position}));
+        const std::string written = test.pointFails ? platform::ax::size : platform::ax::position;
+        EXPECT_EQ(writesTo(window), std::vector<std::string>{written});
     }
 }
 
@@ -322,9 +325,8 @@ TEST_F(WindowMoverTest, StoredFramesLandByPositionInTheMoversOwnList) {
         for (const sim::WindowSpec& spec : test.windows) {
             windows.push_back(desktop.addWindow(pid, spec));
         }
-        Layout layout;
-        layout.positions = {{editor, test.stored}};
-        const auto moves = LayoutSolver::solve(layout, DesktopCanvas::current(port.screens), WindowReader::snapshot(port), {});
+        const Rect canvas = DesktopCanvas::current(port.screens);
+        const auto moves = LayoutSolver::solve(layoutWith({{editor, test.stored}}), canvas, WindowReader::snapshot(port), {});
         mover.apply(moves, {}, std::nullopt);
         for (std::size_t i = 0; i < windows.size(); ++i) {
             EXPECT_EQ(desktop.frameOf(windows[i]), test.expected[i]) << test.description << ", window " << i;
