@@ -31,10 +31,9 @@ public:
     void apply(const std::vector<WindowMove>& moves, const std::vector<std::string>& windowOrder,
                const std::optional<std::string>& focusedBundleID);
 
-    // The one rule for giving a window a frame: size first when it shrinks in either direction,
-    // position first otherwise, so the larger of the two sizes only ever sits at its own place.
-    // Callers set each frame twice; the second call measures anew and corrects what the first
-    // left behind.
+    // The one rule for giving a window a frame: size first when it gets narrower or shorter,
+    // position first otherwise. Callers set each frame twice; the second call measures anew and
+    // corrects what the first left behind.
     void setFrame(platform::Element window, const platform::Rect& target);
 
     // Position and size as the window reports them, with no size threshold.
