@@ -32,7 +32,7 @@ std::optional<std::vector<platform::Element>> windowsOf(platform::Accessibility&
     return windows;
 }
 
-std::optional<platform::Rect> windowFrame(platform::Accessibility& accessibility, platform::Element window) {
+std::optional<platform::Rect> reportedFrame(platform::Accessibility& accessibility, platform::Element window) {
     const auto position = accessibility.copyAttributeValue(window, platform::ax::position);
     if (!position.succeeded()) {
         return std::nullopt;
@@ -46,10 +46,15 @@ std::optional<platform::Rect> windowFrame(platform::Accessibility& accessibility
     if (!point || !extent) {
         return std::nullopt;
     }
-    if (!(extent->width > minimumWindowSize && extent->height > minimumWindowSize)) {
+    return platform::Rect(point->x, point->y, extent->width, extent->height);
+}
+
+std::optional<platform::Rect> windowFrame(platform::Accessibility& accessibility, platform::Element window) {
+    const auto frame = reportedFrame(accessibility, window);
+    if (!frame || !(frame->size.width > minimumWindowSize && frame->size.height > minimumWindowSize)) {
         return std::nullopt;
     }
-    return platform::Rect(point->x, point->y, extent->width, extent->height);
+    return frame;
 }
 
 WindowSnapshot snapshot(platform::Platform& platform) {

@@ -32,6 +32,10 @@ WindowSnapshot snapshot(platform::Platform& platform);
 // The window's frame when it counts: position and size readable, wider and taller than 50 points.
 std::optional<platform::Rect> windowFrame(platform::Accessibility& accessibility, platform::Element window);
 
+// The window's frame as "AXPosition" and "AXSize" report it, whatever its size; nothing when either
+// cannot be read as a point or a size.
+std::optional<platform::Rect> reportedFrame(platform::Accessibility& accessibility, platform::Element window);
+
 // The elements of an application's "AXWindows" list, or nothing when it cannot be read as a list
 // of elements.
 std::optional<std::vector<platform::Element>> windowsOf(platform::Accessibility& accessibility, platform::Pid pid);
