@@ -14,15 +14,15 @@ using platform::Value;
 
 namespace {
 
-// The window server's list for the options, when it gives a list of dictionaries.
-std::optional<Value::List> windowList(platform::WindowServer& windowServer, std::uint32_t options) {
-    const auto answer = windowServer.copyWindowInfo(options, platform::windowlist::nullWindowID);
+// The window server's answer for the options, when it is a list of dictionaries.
+std::optional<Value> windowList(platform::WindowServer& windowServer, std::uint32_t options) {
+    auto answer = windowServer.copyWindowInfo(options, platform::windowlist::nullWindowID);
     const Value::List* list = answer ? answer->asList() : nullptr;
     if (list == nullptr ||
         !std::all_of(list->begin(), list->end(), [](const Value& entry) { return entry.asDictionary() != nullptr; })) {
         return std::nullopt;
     }
-    return *list;
+    return answer;
 }
 
 std::optional<std::int64_t> integerMember(const Value& entry, const char* key) {
@@ -46,8 +46,8 @@ bool takesPart(const platform::RunningApplication& app) {
 
 std::vector<std::string> AppDelegate::captureWindowOrder(platform::Platform& platform,
                                                          const std::set<std::string>& bundleIDs) {
-    const auto entries = windowList(platform.windowServer, platform::windowlist::optionOnScreenOnly);
-    if (!entries) {
+    const auto windows = windowList(platform.windowServer, platform::windowlist::optionOnScreenOnly);
+    if (!windows) {
         return {};
     }
     // Keyed by the full integer, so that an owner that does not fit a process identifier names no
@@ -59,7 +59,7 @@ std::vector<std::string> AppDelegate::captureWindowOrder(platform::Platform& pla
         }
     }
     std::vector<std::string> frontToBack;
-    for (const Value& entry : *entries) {
+    for (const Value& entry : *windows->asList()) {
         const auto owner = integerMember(entry, platform::windowlist::ownerPIDKey);
         if (!isOrdinaryWindow(entry) || !owner) {
             continue;
@@ -75,13 +75,13 @@ std::vector<std::string> AppDelegate::captureWindowOrder(platform::Platform& pla
 }
 
 std::vector<ZOrderMatcher::Key> AppDelegate::onScreenWindowKeys(platform::WindowServer& windowServer) {
-    const auto entries =
+    const auto windows =
         windowList(windowServer, platform::windowlist::optionOnScreenOnly | platform::windowlist::excludeDesktopElements);
-    if (!entries) {
+    if (!windows) {
         return {};
     }
     std::vector<ZOrderMatcher::Key> keys;
-    for (const Value& entry : *entries) {
+    for (const Value& entry : *windows->asList()) {
         const auto owner = integerMember(entry, platform::windowlist::ownerPIDKey);
         if (!isOrdinaryWindow(entry) || !owner || *owner < std::numeric_limits<platform::Pid>::min() ||
             *owner > std::numeric_limits<platform::Pid>::max()) {

@@ -8,9 +8,21 @@ namespace varonel::ZOrderMatcher {
 
 namespace {
 
-double distance(const Key& a, const Key& b) {
-    return std::abs(a.frame.origin.x - b.frame.origin.x) + std::abs(a.frame.origin.y - b.frame.origin.y) +
-           std::abs(a.frame.width() - b.frame.width()) + std::abs(a.frame.height() - b.frame.height());
+// A key as the distance reads it: origin as given, width and height of the standardised frame.
+struct Measured {
+    platform::Pid pid;
+    double x;
+    double y;
+    double width;
+    double height;
+
+    explicit Measured(const Key& key)
+        : pid(key.pid), x(key.frame.origin.x), y(key.frame.origin.y), width(key.frame.width()),
+          height(key.frame.height()) {}
+};
+
+double distance(const Measured& a, const Measured& b) {
+    return std::abs(a.x - b.x) + std::abs(a.y - b.y) + std::abs(a.width - b.width) + std::abs(a.height - b.height);
 }
 
 }  // namespace
@@ -21,22 +33,25 @@ std::vector<std::size_t> order(const std::vector<Key>& cgFrontToBack, const std:
     if (cgFrontToBack.empty()) {
         return result;
     }
-    std::vector<bool> used(candidates.size(), false);
-    for (const Key& onScreen : cgFrontToBack) {
+    // Measured once rather than for every pair: the lists are the windows on screen.
+    const std::vector<Measured> measured(candidates.begin(), candidates.end());
+    std::vector<char> used(candidates.size(), 0);
+    for (const Key& key : cgFrontToBack) {
+        const Measured onScreen(key);
         double bestDistance = std::numeric_limits<double>::max();
         std::optional<std::size_t> best;
-        for (std::size_t j = 0; j < candidates.size(); ++j) {
-            if (used[j] || candidates[j].pid != onScreen.pid) {
+        for (std::size_t j = 0; j < measured.size(); ++j) {
+            if (used[j] != 0 || measured[j].pid != onScreen.pid) {
                 continue;
             }
             // Strictly less, so that ties go to the lowest index.
-            if (const double d = distance(onScreen, candidates[j]); d < bestDistance) {
+            if (const double d = distance(onScreen, measured[j]); d < bestDistance) {
                 bestDistance = d;
                 best = j;
             }
         }
         if (best && bestDistance <= tolerance) {
-            used[*best] = true;
+            used[*best] = 1;
             result.push_back(*best);
         }
     }
