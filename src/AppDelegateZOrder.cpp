@@ -1,9 +1,10 @@
+#include "AppDelegate.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <limits>
 #include <map>
 
-#include "AppDelegate.h"
 #include "Platform/Platform.h"
 #include "WindowGeometry/WindowReader.h"
 

@@ -45,10 +45,10 @@ TEST_F(AppDelegateZOrderTest, WindowOrderNamesEachApplicationOnceAtItsFrontmostW
     const Element e2 = window(editor, Rect(10, 10, 400, 300));
     const Element e3 = window(editor, Rect(20, 20, 400, 300));
     const Element m1 = window(mail, Rect(30, 30, 400, 300));
-    window(hidden, Rect(0, 0, 400, 300), true);
+    const Element h1 = window(hidden, Rect(0, 0, 400, 300), true);  // minimized: not on screen
     const Element a1 = window(agent, Rect(0, 0, 200, 200));
     const Element o1 = window(other, Rect(0, 0, 200, 200));
-    desktop.setStackingOrder({e2, o1, m1, e1, a1, e3});
+    desktop.setStackingOrder({h1, e2, o1, m1, e1, a1, e3});
 
     const std::set<std::string> all{"com.example.Editor", "com.example.Mail", "com.example.Hidden", "com.example.Agent"};
     EXPECT_EQ(AppDelegate::captureWindowOrder(port, all),
