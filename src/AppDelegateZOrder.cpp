@@ -1,0 +1,181 @@
+#include "AppDelegate.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+#include <map>
+
+#include "Platform/Platform.h"
+#include "WindowGeometry/WindowReader.h"
+
+namespace varonel {
+
+using platform::ActivationPolicy;
+using platform::Value;
+
+namespace {
+
+// The window server's answer for the options, when it is a list of dictionaries.
+std::optional<Value> windowList(platform::WindowServer& windowServer, std::uint32_t options) {
+    auto answer = windowServer.copyWindowInfo(options, platform::windowlist::nullWindowID);
+    const Value::List* list = answer ? answer->asList() : nullptr;
+    if (list == nullptr ||
+        !std::all_of(list->begin(), list->end(), [](const Value& entry) { return entry.asDictionary() != nullptr; })) {
+        return std::nullopt;
+    }
+    return answer;
+}
+
+std::optional<std::int64_t> integerMember(const Value& entry, const char* key) {
+    const Value* member = entry.member(key);
+    return member ? member->asInteger() : std::nullopt;
+}
+
+bool isOrdinaryWindow(const Value& entry) { return integerMember(entry, platform::windowlist::layerKey) == 0; }
+
+bool isMinimized(platform::Accessibility& accessibility, platform::Element window) {
+    const auto result = accessibility.copyAttributeValue(window, platform::ax::minimized);
+    // A state that cannot be read counts as not minimized.
+    return result.succeeded() && result.value->asBool() == true;
+}
+
+bool takesPart(const platform::RunningApplication& app) {
+    return app.activationPolicy == ActivationPolicy::regular && app.bundleIdentifier.has_value();
+}
+
+}  // namespace
+
+std::vector<std::string> AppDelegate::captureWindowOrder(platform::Platform& platform,
+                                                         const std::set<std::string>& bundleIDs) {
+    const auto windows = windowList(platform.windowServer, platform::windowlist::optionOnScreenOnly);
+    if (!windows) {
+        return {};
+    }
+    // Keyed by the full integer, so that an owner that does not fit a process identifier names no
+    // application rather than a truncated one.
+    std::map<std::int64_t, std::string> bundleByPid;
+    for (const auto& app : platform.workspace.runningApplications()) {
+        if (app.bundleIdentifier) {
+            bundleByPid[app.pid] = *app.bundleIdentifier;
+        }
+    }
+    std::vector<std::string> frontToBack;
+    for (const Value& entry : *windows->asList()) {
+        const auto owner = integerMember(entry, platform::windowlist::ownerPIDKey);
+        if (!isOrdinaryWindow(entry) || !owner) {
+            continue;
+        }
+        const auto bundle = bundleByPid.find(*owner);
+        if (bundle == bundleByPid.end() || !bundleIDs.contains(bundle->second) ||
+            std::find(frontToBack.begin(), frontToBack.end(), bundle->second) != frontToBack.end()) {
+            continue;
+        }
+        frontToBack.push_back(bundle->second);
+    }
+    return {frontToBack.rbegin(), frontToBack.rend()};
+}
+
+std::vector<ZOrderMatcher::Key> AppDelegate::onScreenWindowKeys(platform::WindowServer& windowServer) {
+    const auto windows =
+        windowList(windowServer, platform::windowlist::optionOnScreenOnly | platform::windowlist::excludeDesktopElements);
+    if (!windows) {
+        return {};
+    }
+    std::vector<ZOrderMatcher::Key> keys;
+    for (const Value& entry : *windows->asList()) {
+        const auto owner = integerMember(entry, platform::windowlist::ownerPIDKey);
+        if (!isOrdinaryWindow(entry) || !owner || *owner < std::numeric_limits<platform::Pid>::min() ||
+            *owner > std::numeric_limits<platform::Pid>::max()) {
+            continue;
+        }
+        const Value* bounds = entry.member(platform::windowlist::boundsKey);
+        const auto frame = bounds ? platform::WindowServer::rectFromDictionary(*bounds) : std::nullopt;
+        if (!frame) {
+            continue;
+        }
+        keys.push_back(ZOrderMatcher::Key{static_cast<platform::Pid>(*owner), *frame});
+    }
+    return keys;
+}
+
+std::optional<std::vector<ZOrderWindow>> AppDelegate::slotCountedWindows(platform::Accessibility& accessibility,
+                                                                         platform::Pid pid) {
+    const auto windows = WindowReader::windowsOf(accessibility, pid);
+    if (!windows) {
+        return std::nullopt;
+    }
+    std::vector<ZOrderWindow> counted;
+    for (const platform::Element window : *windows) {
+        if (isMinimized(accessibility, window)) {
+            continue;
+        }
+        if (const auto frame = WindowReader::windowFrame(accessibility, window)) {
+            counted.push_back(ZOrderWindow{window, pid, *frame});
+        }
+    }
+    return counted;
+}
+
+std::vector<ZSlot> AppDelegate::captureZSlots(platform::Platform& platform, const std::set<std::string>& bundleIDs) {
+    std::vector<ZSlot> slots;
+    std::vector<ZOrderMatcher::Key> candidates;
+    for (const auto& app : platform.workspace.runningApplications()) {
+        if (!takesPart(app) || !bundleIDs.contains(*app.bundleIdentifier)) {
+            continue;
+        }
+        const auto windows = slotCountedWindows(platform.accessibility, app.pid);
+        if (!windows) {
+            continue;
+        }
+        // Each running instance numbers its own windows from 0.
+        for (std::size_t k = 0; k < windows->size(); ++k) {
+            slots.push_back(ZSlot{*app.bundleIdentifier, static_cast<std::int64_t>(k)});
+            candidates.push_back(ZOrderMatcher::Key{app.pid, (*windows)[k].frame});
+        }
+    }
+    if (candidates.empty()) {
+        return {};
+    }
+    const auto indices = ZOrderMatcher::order(onScreenWindowKeys(platform.windowServer), candidates, zOrderMatchTolerance);
+    std::vector<ZSlot> result;
+    result.reserve(indices.size());
+    for (const std::size_t index : indices) {
+        result.push_back(slots[index]);
+    }
+    return result;
+}
+
+std::vector<ZOrderWindow> AppDelegate::coldZOrderWindows(platform::Platform& platform, const std::vector<ZSlot>& entries) {
+    // Every regular application is read, not only those the entries name; the last running
+    // instance with a readable window list wins, even with no slot-counted window.
+    std::map<std::string, std::vector<ZOrderWindow>> windowsByBundle;
+    for (const auto& app : platform.workspace.runningApplications()) {
+        if (!takesPart(app)) {
+            continue;
+        }
+        if (auto windows = slotCountedWindows(platform.accessibility, app.pid)) {
+            windowsByBundle[*app.bundleIdentifier] = std::move(*windows);
+        }
+    }
+    std::vector<ZOrderWindow> result;
+    for (const ZSlot& entry : entries) {
+        const auto found = windowsByBundle.find(entry.bundleID);
+        if (found == windowsByBundle.end() || entry.slot < 0 ||
+            static_cast<std::uint64_t>(entry.slot) >= found->second.size()) {
+            continue;
+        }
+        result.push_back(found->second[static_cast<std::size_t>(entry.slot)]);
+    }
+    return result;
+}
+
+bool AppDelegate::windowIsPlaceable(platform::Accessibility& accessibility, platform::Element window) {
+    const auto result = accessibility.copyAttributeValue(window, platform::ax::size);
+    if (!result.succeeded()) {
+        return false;
+    }
+    const auto size = result.value->asSize();
+    return size && size->width > minimumWindowSize && size->height > minimumWindowSize;
+}
+
+}  // namespace varonel
