@@ -33,12 +33,6 @@ std::optional<std::int64_t> integerMember(const Value& entry, const char* key) {
 
 bool isOrdinaryWindow(const Value& entry) { return integerMember(entry, platform::windowlist::layerKey) == 0; }
 
-bool isMinimized(platform::Accessibility& accessibility, platform::Element window) {
-    const auto result = accessibility.copyAttributeValue(window, platform::ax::minimized);
-    // A state that cannot be read counts as not minimized.
-    return result.succeeded() && result.value->asBool() == true;
-}
-
 bool takesPart(const platform::RunningApplication& app) {
     return app.activationPolicy == ActivationPolicy::regular && app.bundleIdentifier.has_value();
 }
@@ -106,7 +100,7 @@ std::optional<std::vector<ZOrderWindow>> AppDelegate::slotCountedWindows(platfor
     }
     std::vector<ZOrderWindow> counted;
     for (const platform::Element window : *windows) {
-        if (isMinimized(accessibility, window)) {
+        if (WindowReader::isMinimized(accessibility, window)) {
             continue;
         }
         if (const auto frame = WindowReader::windowFrame(accessibility, window)) {
@@ -170,12 +164,7 @@ std::vector<ZOrderWindow> AppDelegate::coldZOrderWindows(platform::Platform& pla
 }
 
 bool AppDelegate::windowIsPlaceable(platform::Accessibility& accessibility, platform::Element window) {
-    const auto result = accessibility.copyAttributeValue(window, platform::ax::size);
-    if (!result.succeeded()) {
-        return false;
-    }
-    const auto size = result.value->asSize();
-    return size && size->width > minimumWindowSize && size->height > minimumWindowSize;
+    return WindowReader::isPlaceable(accessibility, window);
 }
 
 }  // namespace varonel

@@ -38,8 +38,7 @@ void WindowMover::moveWindowsOf(platform::Pid pid, const std::vector<Rect>& targ
     // Only a window that says plainly it is minimized is left out; one that cannot tell stays.
     std::vector<Element> windows;
     for (const Element window : *listed) {
-        const auto minimized = platform_.accessibility.copyAttributeValue(window, platform::ax::minimized);
-        if (!(minimized.succeeded() && minimized.value->asBool().value_or(false))) {
+        if (!WindowReader::isMinimized(platform_.accessibility, window)) {
             windows.push_back(window);
         }
     }

@@ -194,11 +194,7 @@ std::optional<Element> WindowObserver::firstPlaceableWindow(Pid pid) {
     return std::nullopt;
 }
 
-bool WindowObserver::isPlaceable(Element window) {
-    const auto size = platform_.accessibility.copyAttributeValue(window, ax::size);
-    const auto value = size.succeeded() ? size.value->asSize() : std::nullopt;
-    return value && value->width > minimumWindowSize && value->height > minimumWindowSize;
-}
+bool WindowObserver::isPlaceable(Element window) { return WindowReader::isPlaceable(platform_.accessibility, window); }
 
 void WindowObserver::windowCreated(Element window) {
     const auto pid = platform_.accessibility.pidOfElement(window);

@@ -57,6 +57,17 @@ std::optional<platform::Rect> windowFrame(platform::Accessibility& accessibility
     return frame;
 }
 
+bool isMinimized(platform::Accessibility& accessibility, platform::Element window) {
+    const auto result = accessibility.copyAttributeValue(window, platform::ax::minimized);
+    return result.succeeded() && result.value->asBool() == true;
+}
+
+bool isPlaceable(platform::Accessibility& accessibility, platform::Element window) {
+    const auto result = accessibility.copyAttributeValue(window, platform::ax::size);
+    const auto size = result.succeeded() ? result.value->asSize() : std::nullopt;
+    return size && size->width > minimumWindowSize && size->height > minimumWindowSize;
+}
+
 WindowSnapshot snapshot(platform::Platform& platform) {
     WindowSnapshot result;
     for (const auto& app : platform.workspace.runningApplications()) {

@@ -36,6 +36,14 @@ std::optional<platform::Rect> windowFrame(platform::Accessibility& accessibility
 // cannot be read as a point or a size.
 std::optional<platform::Rect> reportedFrame(platform::Accessibility& accessibility, platform::Element window);
 
+// Whether the window's "AXMinimized" reads as the Boolean true; a state that cannot be read, or
+// is not a Boolean, counts as not minimized.
+bool isMinimized(platform::Accessibility& accessibility, platform::Element window);
+
+// Whether the window's size reads as wider and taller than 50 points; position and minimized
+// state are not examined. Used to judge a newly launched application's window.
+bool isPlaceable(platform::Accessibility& accessibility, platform::Element window);
+
 // The elements of an application's "AXWindows" list, or nothing when it cannot be read as a list
 // of elements.
 std::optional<std::vector<platform::Element>> windowsOf(platform::Accessibility& accessibility, platform::Pid pid);
