@@ -5,6 +5,7 @@
 #include <limits>
 #include <map>
 
+#include "Application/OnScreenWindows.h"
 #include "Platform/Platform.h"
 #include "WindowGeometry/WindowReader.h"
 
@@ -70,26 +71,7 @@ std::vector<std::string> AppDelegate::captureWindowOrder(platform::Platform& pla
 }
 
 std::vector<ZOrderMatcher::Key> AppDelegate::onScreenWindowKeys(platform::WindowServer& windowServer) {
-    const auto windows =
-        windowList(windowServer, platform::windowlist::optionOnScreenOnly | platform::windowlist::excludeDesktopElements);
-    if (!windows) {
-        return {};
-    }
-    std::vector<ZOrderMatcher::Key> keys;
-    for (const Value& entry : *windows->asList()) {
-        const auto owner = integerMember(entry, platform::windowlist::ownerPIDKey);
-        if (!isOrdinaryWindow(entry) || !owner || *owner < std::numeric_limits<platform::Pid>::min() ||
-            *owner > std::numeric_limits<platform::Pid>::max()) {
-            continue;
-        }
-        const Value* bounds = entry.member(platform::windowlist::boundsKey);
-        const auto frame = bounds ? platform::WindowServer::rectFromDictionary(*bounds) : std::nullopt;
-        if (!frame) {
-            continue;
-        }
-        keys.push_back(ZOrderMatcher::Key{static_cast<platform::Pid>(*owner), *frame});
-    }
-    return keys;
+    return OnScreenWindows::keys(windowServer).value_or(std::vector<ZOrderMatcher::Key>{});
 }
 
 std::optional<std::vector<ZOrderWindow>> AppDelegate::slotCountedWindows(platform::Accessibility& accessibility,

@@ -27,6 +27,8 @@ double distance(const Measured& a, const Measured& b) {
 
 }  // namespace
 
+double distance(const Key& a, const Key& b) { return distance(Measured(a), Measured(b)); }
+
 std::vector<std::size_t> order(const std::vector<Key>& cgFrontToBack, const std::vector<Key>& candidates,
                                double tolerance) {
     std::vector<std::size_t> result;

@@ -33,6 +33,9 @@ std::vector<std::size_t> order(const std::vector<Key>& cgFrontToBack, const std:
                                double tolerance);
 
 // The indices of the frames that intersect at least one other frame of the list.
+// |Δx| + |Δy| + |Δwidth| + |Δheight| of two keys' frames, widths and heights standardised.
+double distance(const Key& a, const Key& b);
+
 std::set<std::size_t> overlappingIndices(const std::vector<platform::Rect>& frames);
 
 }  // namespace ZOrderMatcher

@@ -1,0 +1,41 @@
+#include "Application/OnScreenWindows.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+
+#include "Platform/WindowServer.h"
+
+namespace varonel::OnScreenWindows {
+
+using platform::Value;
+
+std::optional<std::vector<ZOrderMatcher::Key>> keys(platform::WindowServer& windowServer) {
+    const auto answer =
+        windowServer.copyWindowInfo(platform::windowlist::optionOnScreenOnly | platform::windowlist::excludeDesktopElements,
+                                    platform::windowlist::nullWindowID);
+    const Value::List* list = answer ? answer->asList() : nullptr;
+    if (list == nullptr ||
+        !std::all_of(list->begin(), list->end(), [](const Value& entry) { return entry.asDictionary() != nullptr; })) {
+        return std::nullopt;
+    }
+    std::vector<ZOrderMatcher::Key> keys;
+    for (const Value& entry : *list) {
+        const Value* layer = entry.member(platform::windowlist::layerKey);
+        const Value* owner = entry.member(platform::windowlist::ownerPIDKey);
+        const Value* bounds = entry.member(platform::windowlist::boundsKey);
+        const auto ownerPid = owner ? owner->asInteger() : std::nullopt;
+        if (!layer || layer->asInteger() != 0 || !ownerPid || *ownerPid < std::numeric_limits<platform::Pid>::min() ||
+            *ownerPid > std::numeric_limits<platform::Pid>::max()) {
+            continue;
+        }
+        const auto frame = bounds ? platform::WindowServer::rectFromDictionary(*bounds) : std::nullopt;
+        if (!frame) {
+            continue;
+        }
+        keys.push_back(ZOrderMatcher::Key{static_cast<platform::Pid>(*ownerPid), *frame});
+    }
+    return keys;
+}
+
+}  // namespace varonel::OnScreenWindows
