@@ -46,7 +46,9 @@ public:
     void quadCurveTo(Point control, Point end);
     void curveTo(Point control1, Point control2, Point end);
     void closeSubpath();
-    void append(const Path& other) { elements_.insert(elements_.end(), other.elements_.begin(), other.elements_.end()); }
+    void append(const Path& other) {
+        elements_.insert(elements_.end(), other.elements_.begin(), other.elements_.end());
+    }
 
     bool isEmpty() const { return elements_.empty(); }
     const std::vector<Element>& elements() const { return elements_; }

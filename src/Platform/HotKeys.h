@@ -26,7 +26,6 @@ constexpr FourCharCode fourCharCode(const char (&code)[5]) {
 
 inline constexpr std::uint32_t kEventClassKeyboard = fourCharCode("keyb");
 inline constexpr std::uint32_t kEventHotKeyPressed = 5;
-inline constexpr std::uint32_t kEventHotKeyReleased = 6;
 
 // Modifier bits of a hot-key combination.
 inline constexpr std::uint32_t cmdKey = 0x0100;

@@ -94,7 +94,6 @@ class Menu {
 public:
     const std::vector<std::shared_ptr<MenuItem>>& items() const { return items_; }
 
-    void addItem(std::shared_ptr<MenuItem> item) { items_.push_back(std::move(item)); }
     // Makes an item, appends it and hands it back for further settings.
     MenuItem& addItem(std::string title, std::optional<MenuAction> action, std::string keyEquivalent) {
         items_.push_back(std::make_shared<MenuItem>(std::move(title), std::move(action), std::move(keyEquivalent)));

@@ -145,7 +145,8 @@ void StatusBarController::rebuildMenu(const std::vector<Layout>& layouts) {
         addLayoutItem(layouts[i], i);
     }
     if (layouts.empty()) {
-        const std::string title = setupName_ ? "No layouts for “" + *setupName_ + "” yet" : "No layouts for this monitor setup";
+        const std::string title =
+            setupName_ ? "No layouts for “" + *setupName_ + "” yet" : "No layouts for this monitor setup";
         menu_->addItem(title, std::nullopt, "").setEnabled(false);
     }
     menu_->addSeparator();
@@ -157,7 +158,8 @@ void StatusBarController::rebuildMenu(const std::vector<Layout>& layouts) {
     menu_->addSeparator();
 
     // An absent key means on.
-    const bool autoSwitch = !platform_.userDefaults.object(autoSwitchKey) || platform_.userDefaults.boolForKey(autoSwitchKey);
+    const bool autoSwitch =
+        !platform_.userDefaults.object(autoSwitchKey) || platform_.userDefaults.boolForKey(autoSwitchKey);
     menu_->addItem("Auto-Switch", action("toggleAutoSwitch", &StatusBarController::toggleAutoSwitch), "")
         .setState(autoSwitch ? ControlState::on : ControlState::off);
     const bool launchesAtLogin = platform_.loginItem.status() == platform::LoginItemStatus::enabled;
@@ -207,10 +209,12 @@ void StatusBarController::addCurrentLayoutItems(const std::vector<Layout>& layou
         return;
     }
     const std::string name = current->displayName(platform_.workspace);
-    menu_->addItem("Update Current (" + name + ")", action("updateCurrentLayout", &StatusBarController::updateCurrentLayout), "u")
-        .setKeyEquivalentModifierMask(hotKeyModifiers);
-    menu_->addItem("Rename Current (" + name + ")…", action("renameCurrentLayout", &StatusBarController::renameCurrentLayout), "r")
-        .setKeyEquivalentModifierMask(hotKeyModifiers);
+    MenuItem& update = menu_->addItem("Update Current (" + name + ")",
+                                      action("updateCurrentLayout", &StatusBarController::updateCurrentLayout), "u");
+    update.setKeyEquivalentModifierMask(hotKeyModifiers);
+    MenuItem& rename = menu_->addItem("Rename Current (" + name + ")…",
+                                      action("renameCurrentLayout", &StatusBarController::renameCurrentLayout), "r");
+    rename.setKeyEquivalentModifierMask(hotKeyModifiers);
 }
 
 void StatusBarController::applyLayout(MenuItem& sender) { callWithLayoutID(onApplyLayout, sender); }

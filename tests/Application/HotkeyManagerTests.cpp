@@ -62,7 +62,9 @@ protected:
         return result;
     }
 
-    std::optional<platform::OSStatus> press(std::uint32_t keyCode) { return hotKeys.press(keyCode, controlOptionCommand); }
+    std::optional<platform::OSStatus> press(std::uint32_t keyCode) {
+        return hotKeys.press(keyCode, controlOptionCommand);
+    }
 };
 
 TEST_F(HotkeyManagerTest, RegistersFixedKeysAndOneDigitPerLayoutUpToNine) {

@@ -38,7 +38,8 @@ std::vector<std::string> selectors(const platform::Menu& menu) {
 
 const MenuItem& itemTitled(const platform::Menu& menu, const std::string& title) {
     const auto& items = menu.items();
-    const auto found = std::find_if(items.begin(), items.end(), [&](const auto& item) { return !item->isSeparator() && item->title() == title; });
+    const auto found = std::find_if(items.begin(), items.end(),
+                                    [&](const auto& item) { return !item->isSeparator() && item->title() == title; });
     if (found == items.end()) {
         throw std::out_of_range("no menu item " + title);
     }
@@ -58,7 +59,9 @@ protected:
     sim::SimStatusItem& item() { return desktop.statusBar().item(); }
     std::vector<std::string> lines() { return item().menuLines(); }
     const platform::Menu& menu() { return *item().menu(); }
-    const platform::Menu& submenuOf(const std::string& parentTitle) { return *itemTitled(menu(), parentTitle).submenu(); }
+    const platform::Menu& submenuOf(const std::string& parentTitle) {
+        return *itemTitled(menu(), parentTitle).submenu();
+    }
 };
 
 // Menu ----------------------------------------------------------------------------------------------
@@ -80,10 +83,10 @@ TEST_F(StatusBarControllerTest, CreatesOneVariableItemWithIconToolTipAndMenu) {
 
 TEST_F(StatusBarControllerTest, WholeMenuWithoutLayoutsOrName) {
     make();
-    EXPECT_THAT(lines(), ElementsAre("Unnamed monitor setup  (disabled)", "---",
-                                     "No layouts for this monitor setup  (disabled)", "---",
-                                     "Save as New Layout…  ⌃⌥⌘S", "Name this Monitor Setup…", "---", "✓ Auto-Switch",
-                                     "Launch at Login", "---", "Quit Varonel  ⌘Q"));
+    EXPECT_THAT(lines(),
+                ElementsAre("Unnamed monitor setup  (disabled)", "---", "No layouts for this monitor setup  (disabled)",
+                            "---", "Save as New Layout…  ⌃⌥⌘S", "Name this Monitor Setup…", "---", "✓ Auto-Switch",
+                            "Launch at Login", "---", "Quit Varonel  ⌘Q"));
     EXPECT_THAT(selectors(menu()), ElementsAre("", "-", "", "-", "saveCurrentLayout", "nameVaronel", "-",
                                                "toggleAutoSwitch", "toggleLaunchAtLogin", "-", "terminate:"));
 
@@ -258,7 +261,8 @@ TEST_F(StatusBarControllerTest, CommandItemsCallTheirCallbacks) {
     bar.onRenameCurrentLayout = [&] { calls.push_back("rename current"); };
     bar.onNameVaronel = [&] { calls.push_back("name"); };
 
-    for (const char* title : {"Save as New Layout…", "Update Current (A)", "Rename Current (A)…", "Name this Monitor Setup…"}) {
+    for (const char* title :
+         {"Save as New Layout…", "Update Current (A)", "Rename Current (A)…", "Name this Monitor Setup…"}) {
         EXPECT_TRUE(item().choose({title})) << title;
     }
     EXPECT_THAT(calls, ElementsAre("save", "update current", "rename current", "name"));
@@ -307,8 +311,10 @@ TEST_F(StatusBarControllerTest, LaunchAtLoginToggleSwitchesTheLoginItem) {
         ControlState after;
     };
     const Case cases[] = {
-        {"off: registers", LoginItemStatus::notRegistered, false, Request::registration, ControlState::off, ControlState::on},
-        {"on: unregisters", LoginItemStatus::enabled, false, Request::unregistration, ControlState::on, ControlState::off},
+        {"off: registers", LoginItemStatus::notRegistered, false, Request::registration, ControlState::off,
+         ControlState::on},
+        {"on: unregisters", LoginItemStatus::enabled, false, Request::unregistration, ControlState::on,
+         ControlState::off},
         {"awaiting approval shows off and registers", LoginItemStatus::requiresApproval, false, Request::registration,
          ControlState::off, ControlState::on},
         {"not found shows off", LoginItemStatus::notFound, false, Request::registration, ControlState::off,
@@ -446,6 +452,7 @@ TEST_F(StatusBarControllerTest, RenderedIconErasesTheBackOutlineInsideTheFrontSq
         const auto rendering = item().renderImage(scale);
         const auto& bitmap = rendering.bitmap;
         ASSERT_EQ(bitmap.width(), static_cast<int>(18 * scale));
+        ASSERT_EQ(rendering.steps.size(), 4u);
         const platform::Rect back = rendering.steps[0].path.boundingBox();
         const platform::Rect front = rendering.steps[2].path.boundingBox();
         const platform::Rect ink = rendering.steps[3].path.boundingBox();

@@ -110,7 +110,8 @@ OSStatus SimHotKeys::sendHotKeyEvent(std::optional<EventHotKeyID> hotKeyID) {
     std::vector<std::pair<platform::EventHandlerRef, Handler>> chain(handlers_.rbegin(), handlers_.rend());
     OSStatus status = platform::eventNotHandledErr;
     for (const auto& [ref, handler] : chain) {
-        if (!handlers_.contains(ref) || std::find(handler.types.begin(), handler.types.end(), pressed) == handler.types.end()) {
+        if (!handlers_.contains(ref) ||
+            std::find(handler.types.begin(), handler.types.end(), pressed) == handler.types.end()) {
             continue;
         }
         status = handler.proc(platform::EventHandlerCallRef{ref.handle}, event, handler.userData);
