@@ -10,6 +10,11 @@
 #include "Platform/UserDefaults.h"
 #include "Platform/WindowServer.h"
 #include "Platform/Workspace.h"
+#include "Platform/ApplicationObject.h"
+#include "Platform/Drawing.h"
+#include "Platform/HotKeys.h"
+#include "Platform/LoginItem.h"
+#include "Platform/StatusBar.h"
 
 namespace varonel::platform {
 
@@ -25,6 +30,11 @@ struct Platform {
     MainLoop& mainLoop;
     SystemLog& systemLog;
     FileManager& fileManager;
+    StatusBar& statusBar;
+    ApplicationObject& applicationObject;
+    HotKeys& hotKeys;
+    LoginItem& loginItem;
+    Fonts& fonts;
 };
 
 }  // namespace varonel::platform

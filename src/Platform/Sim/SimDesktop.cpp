@@ -32,9 +32,13 @@ SimDesktop::SimDesktop()
       })),
       platform_(std::make_unique<platform::Platform>(platform::Platform{
           *screens_, *accessibility_, *workspace_, *windowServer_, *eventSource_, defaults_, notifications_, loop_,
-          log_, files_})) {}
+          log_, files_, statusBar_, applicationObject_, hotKeys_, loginItem_, fonts_})) {}
 
-SimDesktop::~SimDesktop() = default;
+SimDesktop::~SimDesktop() {
+    // Blocks still queued may own objects that call the desktop's services as they go; they must
+    // go while every service is still there.
+    loop_.discardPending();
+}
 
 // Displays ---------------------------------------------------------------------------------------
 

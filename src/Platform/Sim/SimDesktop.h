@@ -12,6 +12,11 @@
 #include "Platform/Platform.h"
 #include "Platform/Sim/SimMainLoop.h"
 #include "Platform/Sim/SimServices.h"
+#include "Platform/Sim/SimApplicationObject.h"
+#include "Platform/Sim/SimDrawing.h"
+#include "Platform/Sim/SimHotKeys.h"
+#include "Platform/Sim/SimLoginItem.h"
+#include "Platform/Sim/SimStatusBar.h"
 
 namespace varonel::sim {
 
@@ -181,6 +186,13 @@ public:
     void clearLog() { log_.clear(); }
     const std::vector<std::string>& openedURLs() const { return openedURLs_; }
 
+    // Status bar, application object, hot keys, login item, fonts.
+    SimStatusBar& statusBar() { return statusBar_; }
+    SimApplicationObject& applicationObject() { return applicationObject_; }
+    SimHotKeys& hotKeys() { return hotKeys_; }
+    SimLoginItem& loginItem() { return loginItem_; }
+    SimFonts& fonts() { return fonts_; }
+
 private:
     friend class SimAccessibility;
     friend class SimWorkspace;
@@ -228,6 +240,11 @@ private:
     std::unique_ptr<SimWindowServer> windowServer_;
     std::unique_ptr<SimScreens> screens_;
     std::unique_ptr<SimEventSource> eventSource_;
+    SimStatusBar statusBar_;
+    SimApplicationObject applicationObject_;
+    SimHotKeys hotKeys_;
+    SimLoginItem loginItem_;
+    SimFonts fonts_;
     std::unique_ptr<platform::Platform> platform_;
 };
 

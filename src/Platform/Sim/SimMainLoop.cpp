@@ -12,7 +12,9 @@ constexpr double wallClockStartSeconds = 1767603600.0;
 
 SimMainLoop::SimMainLoop() = default;
 
-SimMainLoop::~SimMainLoop() {
+SimMainLoop::~SimMainLoop() { discardPending(); }
+
+void SimMainLoop::discardPending() {
     // Pending blocks may own objects whose destructors post more work; drop them in a loop.
     while (!queue_.empty()) {
         queue_.pop();

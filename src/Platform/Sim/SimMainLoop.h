@@ -43,6 +43,8 @@ public:
     platform::Duration elapsed() const { return elapsed_; }
     // Moves the wall clock alone, as a clock adjustment would; the monotonic clock is unaffected.
     void shiftWallClock(platform::Duration offset) { wallOffset_ += offset; }
+    // Drops every pending work item and background job without running it.
+    void discardPending();
 
 private:
     struct Scheduled {

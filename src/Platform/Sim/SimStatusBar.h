@@ -1,0 +1,93 @@
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Platform/StatusBar.h"
+#include "Platform/Sim/SimDrawing.h"
+
+namespace varonel::sim {
+
+// What a user sees of a menu and what a user can do with it.
+namespace SimMenu {
+
+// One line per item, submenus indented by two spaces under their item. A separator is "---"; an
+// item reads "✓ " when checked, its title, its key equivalent with the modifier symbols in the
+// platform's order (two spaces before it), and "  (disabled)" when it cannot be chosen.
+std::vector<std::string> lines(const platform::Menu& menu);
+
+// Finds the item by its title and those of the items leading to it (the first match at each
+// level) and chooses it. Returns whether an action ran: a missing, disabled or action-less item
+// does nothing.
+bool choose(const platform::Menu& menu, const std::vector<std::string>& titles);
+
+}  // namespace SimMenu
+
+class SimStatusButton final : public platform::StatusBarButton {
+public:
+    void setImage(std::shared_ptr<platform::Image> image) override { image_ = std::move(image); }
+    void setToolTip(std::string toolTip) override { toolTip_ = std::move(toolTip); }
+
+    const std::shared_ptr<platform::Image>& image() const { return image_; }
+    const std::optional<std::string>& toolTip() const { return toolTip_; }
+
+private:
+    std::shared_ptr<platform::Image> image_;
+    std::optional<std::string> toolTip_;
+};
+
+class SimStatusBar;
+
+class SimStatusItem final : public platform::StatusItem {
+public:
+    SimStatusItem(SimStatusBar& bar, double length, bool withButton);
+    ~SimStatusItem() override;
+    SimStatusItem(const SimStatusItem&) = delete;
+    SimStatusItem& operator=(const SimStatusItem&) = delete;
+
+    platform::StatusBarButton* button() override { return button_ ? &*button_ : nullptr; }
+    void setMenu(std::shared_ptr<platform::Menu> menu) override { menu_ = std::move(menu); }
+
+    // The control face.
+    double length() const { return length_; }
+    bool hasButton() const { return button_.has_value(); }
+    // None without a button or before one is set.
+    std::shared_ptr<platform::Image> image() const { return button_ ? button_->image() : nullptr; }
+    std::optional<std::string> toolTip() const { return button_ ? button_->toolTip() : std::nullopt; }
+    const std::shared_ptr<platform::Menu>& menu() const { return menu_; }
+    std::vector<std::string> menuLines() const;
+    bool choose(const std::vector<std::string>& titles) const;
+    // Renders the button's image at its own size, scaled (2 for a high-resolution display).
+    // Throws when there is no image.
+    SimRendering renderImage(double scale) const;
+    bool writeImagePNG(const std::filesystem::path& file, double scale) const;
+
+private:
+    SimStatusBar& bar_;
+    double length_;
+    std::optional<SimStatusButton> button_;
+    std::shared_ptr<platform::Menu> menu_;
+};
+
+// The system status bar. Items stay on it while the system holds them.
+class SimStatusBar final : public platform::StatusBar {
+public:
+    std::unique_ptr<platform::StatusItem> statusItem(double length) override;
+
+    // The control face.
+    // Items made afterwards come without a button.
+    void setItemsHaveButtons(bool withButtons) { itemsHaveButtons_ = withButtons; }
+    std::size_t itemCount() const { return items_.size(); }
+    // Throws when there is no such item.
+    SimStatusItem& item(std::size_t index = 0) const;
+
+private:
+    friend class SimStatusItem;
+    std::vector<SimStatusItem*> items_;
+    bool itemsHaveButtons_ = true;
+};
+
+}  // namespace varonel::sim
