@@ -4,7 +4,6 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
@@ -16,6 +15,7 @@
 #include "Storage/PositionsCodec.h"
 #include "Storage/SetupStore.h"
 #include "Storage/StoredDocuments.h"
+#include "Storage/StorageTestSupport.h"
 
 namespace varonel {
 namespace {
@@ -26,25 +26,6 @@ constexpr int applications = 40;
 constexpr int windowsEach = 3;
 constexpr int storedLayouts = 100;
 const std::string signature = "37D8832A-2D66-02CA-B9F7-8F30A301B230|1F7C3B4E-8A0D-4E55-9A35-0C6B8F1E2D47";
-
-class TemporaryFolder {
-public:
-    TemporaryFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "varonel-bench-XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr) {
-            throw std::runtime_error("cannot create a temporary folder");
-        }
-        path_ = pattern;
-    }
-    ~TemporaryFolder() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
-    }
-    const std::filesystem::path& path() const { return path_; }
-
-private:
-    std::filesystem::path path_;
-};
 
 Layout benchLayout(int index) {
     Layout layout{
@@ -145,7 +126,7 @@ BENCHMARK(BM_DirectJsonParse);
 // Storing a layout: its three documents written and the row inserted or replaced.
 
 void BM_LayoutStoreUpsert(benchmark::State& state) {
-    TemporaryFolder folder;
+    testing::TemporaryFolder folder;
     AppDatabase database(folder.path() / "app.db");
     LayoutStore store(database);
     const Layout layout = benchLayout(0);
@@ -156,7 +137,7 @@ void BM_LayoutStoreUpsert(benchmark::State& state) {
 BENCHMARK(BM_LayoutStoreUpsert);
 
 void BM_DirectUpsert(benchmark::State& state) {
-    TemporaryFolder folder;
+    testing::TemporaryFolder folder;
     DirectDatabase db(folder.path() / "app.db");
     sqlite3_stmt* statement = db.prepare(
         "INSERT OR REPLACE INTO layouts (id, name, positionsData, monitorBucket, windowOrderData, focusedBundleID, "
@@ -185,7 +166,7 @@ BENCHMARK(BM_DirectUpsert);
 // Listing the layouts of one setup among 100 stored ones.
 
 void BM_LayoutStoreFetchMatching(benchmark::State& state) {
-    TemporaryFolder folder;
+    testing::TemporaryFolder folder;
     AppDatabase database(folder.path() / "app.db");
     LayoutStore store(database);
     for (int index = 0; index < storedLayouts; ++index) {
@@ -198,7 +179,7 @@ void BM_LayoutStoreFetchMatching(benchmark::State& state) {
 BENCHMARK(BM_LayoutStoreFetchMatching);
 
 void BM_DirectFetchMatching(benchmark::State& state) {
-    TemporaryFolder folder;
+    testing::TemporaryFolder folder;
     {
         AppDatabase database(folder.path() / "app.db");
         LayoutStore store(database);
@@ -240,7 +221,7 @@ BENCHMARK(BM_DirectFetchMatching);
 // Storing a setup's captured arrangement.
 
 void BM_SetupStoreSetAutoRemember(benchmark::State& state) {
-    TemporaryFolder folder;
+    testing::TemporaryFolder folder;
     AppDatabase database(folder.path() / "app.db");
     SetupStore store(database, [] { return TimePoint(); });
     const Layout layout = benchLayout(0);
@@ -251,7 +232,7 @@ void BM_SetupStoreSetAutoRemember(benchmark::State& state) {
 BENCHMARK(BM_SetupStoreSetAutoRemember);
 
 void BM_DirectSetAutoRemember(benchmark::State& state) {
-    TemporaryFolder folder;
+    testing::TemporaryFolder folder;
     DirectDatabase db(folder.path() / "app.db");
     sqlite3_stmt* statement = db.prepare(
         "INSERT INTO setups (signature, name, autoRememberData, autoRememberOrder, autoRememberFocus, "

@@ -53,16 +53,34 @@ void runWrite(AppDatabase& database, const char* sql, const std::string& signatu
     });
 }
 
-}  // namespace
-
-std::optional<std::string> SetupStore::name(const std::string& signature) {
-    return db_.pool().read([&](SQLite::Database& db) -> std::optional<std::string> {
-        SQLite::Statement query(db, nameQuery);
+// Runs a query of one setup's row; no row gives absent, otherwise `readRow` reads it.
+template <typename ReadRow>
+auto readSetupRow(AppDatabase& database, const char* sql, const std::string& signature, ReadRow readRow)
+    -> std::invoke_result_t<ReadRow&, SQLite::Statement&> {
+    return database.pool().read([&](SQLite::Database& db) -> std::invoke_result_t<ReadRow&, SQLite::Statement&> {
+        SQLite::Statement query(db, sql);
         query.bindNoCopy(1, signature);
         if (!query.executeStep()) {
             return std::nullopt;
         }
-        std::optional<std::string> name = ColumnReader::optionalText(query, "name");
+        return readRow(query);
+    });
+}
+
+// A layout id column: NULL or text that is not a UUID gives absent.
+std::optional<Uuid> readLayoutID(AppDatabase& database, const char* sql, const char* column,
+                                 const std::string& signature) {
+    return readSetupRow(database, sql, signature, [&](SQLite::Statement& row) -> std::optional<Uuid> {
+        const std::optional<std::string> text = ColumnReader::optionalText(row, column);
+        return text ? Uuid::parse(*text) : std::nullopt;
+    });
+}
+
+}  // namespace
+
+std::optional<std::string> SetupStore::name(const std::string& signature) {
+    return readSetupRow(db_, nameQuery, signature, [](SQLite::Statement& row) -> std::optional<std::string> {
+        std::optional<std::string> name = ColumnReader::optionalText(row, "name");
         if (name && name->empty()) {
             return std::nullopt;
         }
@@ -75,7 +93,7 @@ void SetupStore::setName(const std::string& name, const std::string& signature) 
 }
 
 std::optional<Uuid> SetupStore::defaultLayoutID(const std::string& signature) {
-    return readLayoutID(defaultLayoutIDQuery, "defaultLayoutID", signature);
+    return readLayoutID(db_, defaultLayoutIDQuery, "defaultLayoutID", signature);
 }
 
 void SetupStore::setDefaultLayoutID(const std::optional<Uuid>& id, const std::string& signature) {
@@ -90,7 +108,7 @@ void SetupStore::setDefaultLayoutID(const std::optional<Uuid>& id, const std::st
 }
 
 std::optional<Uuid> SetupStore::lastUsedLayout(const std::string& signature) {
-    return readLayoutID(lastUsedLayoutQuery, "lastUsedLayout", signature);
+    return readLayoutID(db_, lastUsedLayoutQuery, "lastUsedLayout", signature);
 }
 
 void SetupStore::setLastUsedLayout(const Uuid& id, const std::string& signature) {
@@ -120,13 +138,8 @@ void SetupStore::setAutoRemember(const PositionsMap& positions, const std::vecto
 }
 
 std::optional<Layout> SetupStore::autoRememberLayout(const std::string& signature) {
-    return db_.pool().read([&](SQLite::Database& db) -> std::optional<Layout> {
-        SQLite::Statement query(db, autoRememberLayoutQuery);
-        query.bindNoCopy(1, signature);
-        if (!query.executeStep()) {
-            return std::nullopt;
-        }
-        const std::optional<std::string> data = ColumnReader::optionalBytes(query, "autoRememberData");
+    return readSetupRow(db_, autoRememberLayoutQuery, signature, [&](SQLite::Statement& row) -> std::optional<Layout> {
+        const std::optional<std::string> data = ColumnReader::optionalBytes(row, "autoRememberData");
         if (!data) {
             return std::nullopt;
         }
@@ -135,7 +148,7 @@ std::optional<Layout> SetupStore::autoRememberLayout(const std::string& signatur
             return std::nullopt;
         }
         std::vector<std::string> windowOrder;
-        if (const auto document = ColumnReader::optionalBytes(query, "autoRememberOrder")) {
+        if (const auto document = ColumnReader::optionalBytes(row, "autoRememberOrder")) {
             windowOrder = StoredDocuments::readWindowOrder(*document).value_or(std::vector<std::string>{});
         }
         const TimePoint now = now_();
@@ -145,7 +158,7 @@ std::optional<Layout> SetupStore::autoRememberLayout(const std::string& signatur
             .monitorBucket = signature,
             .positions = std::move(positions),
             .windowOrder = std::move(windowOrder),
-            .focusedBundleID = ColumnReader::optionalText(query, "autoRememberFocus"),
+            .focusedBundleID = ColumnReader::optionalText(row, "autoRememberFocus"),
             .zOrder = {},
             .createdAt = now,
             .lastUsedAt = now,
@@ -154,29 +167,13 @@ std::optional<Layout> SetupStore::autoRememberLayout(const std::string& signatur
 }
 
 std::optional<std::vector<ZSlot>> SetupStore::autoRememberZOrder(const std::string& signature) {
-    return db_.pool().read([&](SQLite::Database& db) -> std::optional<std::vector<ZSlot>> {
-        SQLite::Statement query(db, autoRememberZOrderQuery);
-        query.bindNoCopy(1, signature);
-        if (!query.executeStep()) {
-            return std::nullopt;
-        }
-        const std::optional<std::string> document = ColumnReader::optionalBytes(query, "autoRememberZOrder");
+    return readSetupRow(db_, autoRememberZOrderQuery, signature,
+                        [](SQLite::Statement& row) -> std::optional<std::vector<ZSlot>> {
+        const std::optional<std::string> document = ColumnReader::optionalBytes(row, "autoRememberZOrder");
         if (!document) {
             return std::nullopt;
         }
         return StoredDocuments::readZOrder(*document);
-    });
-}
-
-std::optional<Uuid> SetupStore::readLayoutID(const char* sql, const char* column, const std::string& signature) {
-    return db_.pool().read([&](SQLite::Database& db) -> std::optional<Uuid> {
-        SQLite::Statement query(db, sql);
-        query.bindNoCopy(1, signature);
-        if (!query.executeStep()) {
-            return std::nullopt;
-        }
-        const std::optional<std::string> text = ColumnReader::optionalText(query, column);
-        return text ? Uuid::parse(*text) : std::nullopt;
     });
 }
 

@@ -44,8 +44,6 @@ public:
     std::optional<std::vector<ZSlot>> autoRememberZOrder(const std::string& signature);
 
 private:
-    std::optional<Uuid> readLayoutID(const char* query, const char* column, const std::string& signature);
-
     AppDatabase& db_;
     Clock now_;
 };

@@ -20,8 +20,6 @@
 namespace varonel {
 namespace {
 
-using testing::StatementTrace;
-
 class DatabasePoolTest : public ::testing::Test {
 protected:
     testing::TemporaryFolder folder;
@@ -64,15 +62,10 @@ TEST_F(DatabasePoolTest, ConnectionsAreConfiguredAndReadersCannotWrite) {
 }
 
 TEST_F(DatabasePoolTest, EachCallIsOneTransactionRolledBackWhenTheWorkFails) {
-    std::optional<StatementTrace> writes;
-    pool.write([&](SQLite::Database& db) { writes.emplace(db); });
-    std::optional<StatementTrace> reads;
-    pool.read([&](SQLite::Database& db) { reads.emplace(db); });
-    writes->take();
-    reads->take();
+    testing::PoolTrace trace(pool);
 
     pool.write([](SQLite::Database& db) { db.exec("UPDATE pair SET version = 1"); });
-    EXPECT_EQ(writes->take(), (std::vector<std::string>{"BEGIN IMMEDIATE", "UPDATE pair SET version = 1", "COMMIT"}));
+    EXPECT_EQ(trace.takeWrites(), (std::vector<std::string>{"BEGIN IMMEDIATE", "UPDATE pair SET version = 1", "COMMIT"}));
 
     struct WorkFailed {};
     EXPECT_THROW(pool.write([](SQLite::Database& db) {
@@ -80,7 +73,7 @@ TEST_F(DatabasePoolTest, EachCallIsOneTransactionRolledBackWhenTheWorkFails) {
         throw WorkFailed{};
     }),
                  WorkFailed);
-    EXPECT_EQ(writes->take(), (std::vector<std::string>{"BEGIN IMMEDIATE",
+    EXPECT_EQ(trace.takeWrites(), (std::vector<std::string>{"BEGIN IMMEDIATE",
                                                         "UPDATE pair SET version = 2 WHERE side = 'left'", "ROLLBACK"}));
     // A database failure inside the work rolls back what came before it in the same call.
     EXPECT_THROW(pool.write([](SQLite::Database& db) {
@@ -88,17 +81,17 @@ TEST_F(DatabasePoolTest, EachCallIsOneTransactionRolledBackWhenTheWorkFails) {
         db.exec("INSERT INTO pair VALUES ('right', 3)");
     }),
                  StorageError);
-    writes->take();
+    trace.takeWrites();
 
     EXPECT_EQ(readVersion("left"), 1);
-    EXPECT_EQ(reads->take(), (std::vector<std::string>{"BEGIN DEFERRED", "SELECT version FROM pair WHERE side = 'left'",
+    EXPECT_EQ(trace.takeReads(), (std::vector<std::string>{"BEGIN DEFERRED", "SELECT version FROM pair WHERE side = 'left'",
                                                        "COMMIT"}));
     EXPECT_THROW(pool.read([](SQLite::Database& db) -> int {
         db.exec("SELECT 1");
         throw WorkFailed{};
     }),
                  WorkFailed);
-    EXPECT_EQ(reads->take(), (std::vector<std::string>{"BEGIN DEFERRED", "SELECT 1", "ROLLBACK"}));
+    EXPECT_EQ(trace.takeReads(), (std::vector<std::string>{"BEGIN DEFERRED", "SELECT 1", "ROLLBACK"}));
 }
 
 TEST_F(DatabasePoolTest, WriterFailsAtOnceOnALockedDatabaseWhileReadsGoOn) {

@@ -57,17 +57,12 @@ TEST_F(LayoutStoreTest, StoresAndReadsBackEveryField) {
 }
 
 TEST_F(LayoutStoreTest, RunsItsStatementsEachInOneTransaction) {
-    std::optional<testing::StatementTrace> writes;
-    database.pool().write([&](SQLite::Database& db) { writes.emplace(db); });
-    std::optional<testing::StatementTrace> reads;
-    database.pool().read([&](SQLite::Database& db) { reads.emplace(db); });
-    writes->take();
-    reads->take();
+    testing::PoolTrace trace(database.pool());
 
     const Layout layout = sampleLayout("A", 10);
     store.upsert(layout);
     store.remove(layout.id);
-    EXPECT_EQ(writes->take(), (std::vector<std::string>{
+    EXPECT_EQ(trace.takeWrites(), (std::vector<std::string>{
                                   "BEGIN IMMEDIATE",
                                   "    INSERT OR REPLACE INTO layouts\n"
                                   "    (id, name, positionsData, monitorBucket, windowOrderData, focusedBundleID, "
@@ -80,7 +75,7 @@ TEST_F(LayoutStoreTest, RunsItsStatementsEachInOneTransaction) {
                               }));
     store.fetchAll();
     store.fetch("A");
-    EXPECT_EQ(reads->take(), (std::vector<std::string>{
+    EXPECT_EQ(trace.takeReads(), (std::vector<std::string>{
                                  "BEGIN DEFERRED",
                                  "SELECT * FROM layouts ORDER BY createdAt ASC",
                                  "COMMIT",

@@ -99,12 +99,7 @@ TEST_F(SetupStoreTest, EachWriteCreatesTheRowAndChangesOnlyItsOwnColumns) {
 }
 
 TEST_F(SetupStoreTest, RunsItsStatementsEachInOneTransaction) {
-    std::optional<testing::StatementTrace> writes;
-    database.pool().write([&](SQLite::Database& db) { writes.emplace(db); });
-    std::optional<testing::StatementTrace> reads;
-    database.pool().read([&](SQLite::Database& db) { reads.emplace(db); });
-    writes->take();
-    reads->take();
+    testing::PoolTrace trace(database.pool());
 
     store.setName("Desk", "A");
     store.setDefaultLayoutID(Uuid::random(), "A");
@@ -136,7 +131,7 @@ TEST_F(SetupStoreTest, RunsItsStatementsEachInOneTransaction) {
         const auto statements = transaction(statement, "BEGIN IMMEDIATE");
         expectedWrites.insert(expectedWrites.end(), statements.begin(), statements.end());
     }
-    EXPECT_EQ(writes->take(), expectedWrites);
+    EXPECT_EQ(trace.takeWrites(), expectedWrites);
 
     store.name("A");
     store.defaultLayoutID("A");
@@ -154,7 +149,7 @@ TEST_F(SetupStoreTest, RunsItsStatementsEachInOneTransaction) {
         const auto statements = transaction(statement, "BEGIN DEFERRED");
         expectedReads.insert(expectedReads.end(), statements.begin(), statements.end());
     }
-    EXPECT_EQ(reads->take(), expectedReads);
+    EXPECT_EQ(trace.takeReads(), expectedReads);
 }
 
 TEST_F(SetupStoreTest, AutoRememberedLayoutIsMadeAnewOnEveryRead) {

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include <SQLiteCpp/Statement.h>
 
 #include "Models/Layout.h"
+#include "Storage/DatabasePool.h"
 
 namespace varonel::testing {
 
@@ -127,6 +129,24 @@ private:
 
     sqlite3* handle_;
     std::vector<std::string> statements_;
+};
+
+// Traces of the pool's writer and of its reader, for a test that reads and writes on one thread
+// only (so the same reader connection serves every read).
+class PoolTrace {
+public:
+    explicit PoolTrace(DatabasePool& pool) {
+        pool.write([&](SQLite::Database& db) { writes_.emplace(db); });
+        pool.read([&](SQLite::Database& db) { reads_.emplace(db); });
+        writes_->take();
+        reads_->take();
+    }
+    std::vector<std::string> takeWrites() { return writes_->take(); }
+    std::vector<std::string> takeReads() { return reads_->take(); }
+
+private:
+    std::optional<StatementTrace> writes_;
+    std::optional<StatementTrace> reads_;
 };
 
 inline TimePoint secondsSinceEpoch(double seconds) {
