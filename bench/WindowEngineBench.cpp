@@ -161,4 +161,3 @@ BENCHMARK(BM_LayoutSolver)->Unit(benchmark::kMicrosecond);
 }  // namespace
 }  // namespace varonel
 
-BENCHMARK_MAIN();

@@ -62,4 +62,3 @@ BENCHMARK(captureZSlotsOfFortyApplications)->Unit(benchmark::kMicrosecond);
 }  // namespace
 }  // namespace varonel
 
-BENCHMARK_MAIN();

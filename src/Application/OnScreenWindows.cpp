@@ -24,16 +24,16 @@ std::optional<std::vector<ZOrderMatcher::Key>> keys(platform::WindowServer& wind
         const Value* layer = entry.member(platform::windowlist::layerKey);
         const Value* owner = entry.member(platform::windowlist::ownerPIDKey);
         const Value* bounds = entry.member(platform::windowlist::boundsKey);
-        const auto ownerPid = owner ? owner->asInteger() : std::nullopt;
-        if (!layer || layer->asInteger() != 0 || !ownerPid || *ownerPid < std::numeric_limits<platform::Pid>::min() ||
-            *ownerPid > std::numeric_limits<platform::Pid>::max()) {
+        if (layer == nullptr || owner == nullptr || bounds == nullptr || layer->asInteger() != 0) {
             continue;
         }
-        const auto frame = bounds ? platform::WindowServer::rectFromDictionary(*bounds) : std::nullopt;
-        if (!frame) {
-            continue;
+        const std::int64_t ownerPid = owner->asInteger().value_or(std::numeric_limits<std::int64_t>::min());
+        if (ownerPid < std::numeric_limits<platform::Pid>::min() || ownerPid > std::numeric_limits<platform::Pid>::max()) {
+            continue;  // not an integer, or no process identifier
         }
-        keys.push_back(ZOrderMatcher::Key{static_cast<platform::Pid>(*ownerPid), *frame});
+        if (const auto frame = platform::WindowServer::rectFromDictionary(*bounds)) {
+            keys.push_back(ZOrderMatcher::Key{static_cast<platform::Pid>(ownerPid), *frame});
+        }
     }
     return keys;
 }

@@ -1,0 +1,9 @@
+#include "Storage/ColumnError.h"
+
+namespace varonel {
+
+ColumnError::ColumnError(std::string column, const std::string& needed, const std::string& found)
+    : std::runtime_error("column " + column + " holds " + found + " where " + needed + " is needed"),
+      column_(std::move(column)) {}
+
+}  // namespace varonel

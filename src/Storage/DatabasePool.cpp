@@ -1,0 +1,82 @@
+#include "Storage/DatabasePool.h"
+
+#include <sqlite3.h>
+
+#include <utility>
+
+namespace varonel {
+namespace {
+
+// Every connection is used by one thread at a time, handed over under the pool's locks, so SQLite's
+// own per-connection mutex is not needed.
+constexpr int writerFlags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
+constexpr int readerFlags = SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX;
+
+void configure(SQLite::Database& connection) {
+    connection.exec("PRAGMA synchronous = NORMAL");
+    connection.exec("PRAGMA foreign_keys = ON");
+}
+
+SQLite::Database openWriter(const std::filesystem::path& path) {
+    try {
+        SQLite::Database writer(path, writerFlags, /*busy timeout*/ 0);
+        // Also the first statement to read the file, so a file that is not a database fails here.
+        writer.exec("PRAGMA journal_mode = WAL");
+        configure(writer);
+        return writer;
+    } catch (const SQLite::Exception& error) {
+        throw StorageError(error.what(), error.getExtendedErrorCode());
+    }
+}
+
+}  // namespace
+
+DatabasePool::DatabasePool(const std::filesystem::path& path) : path_(path), writer_(openWriter(path)) {
+    // Giving a connection back happens in a destructor and must not allocate.
+    idleReaders_.reserve(maximumReaders);
+}
+
+DatabasePool::~DatabasePool() = default;
+
+void DatabasePool::fail(const SQLite::Exception& error) {
+    throw StorageError(error.what(), error.getExtendedErrorCode());
+}
+
+DatabasePool::ReaderLease DatabasePool::acquireReader() {
+    std::unique_lock lock(readersMutex_);
+    readerGivenBack_.wait(lock, [this] { return !idleReaders_.empty() || openReaders_ < maximumReaders; });
+    if (!idleReaders_.empty()) {
+        std::unique_ptr<SQLite::Database> connection = std::move(idleReaders_.back());
+        idleReaders_.pop_back();
+        return ReaderLease(*this, std::move(connection));
+    }
+    ++openReaders_;
+    lock.unlock();
+    try {
+        auto connection = std::make_unique<SQLite::Database>(path_, readerFlags, readerBusyTimeoutMilliseconds);
+        configure(*connection);
+        return ReaderLease(*this, std::move(connection));
+    } catch (...) {
+        lock.lock();
+        --openReaders_;
+        readerGivenBack_.notify_one();
+        throw;
+    }
+}
+
+void DatabasePool::giveBack(std::unique_ptr<SQLite::Database> connection) {
+    {
+        std::lock_guard lock(readersMutex_);
+        idleReaders_.push_back(std::move(connection));
+    }
+    readerGivenBack_.notify_one();
+}
+
+DatabasePool::ReaderLease::ReaderLease(DatabasePool& pool, std::unique_ptr<SQLite::Database> connection)
+    : pool_(pool), connection_(std::move(connection)) {}
+
+DatabasePool::ReaderLease::~ReaderLease() {
+    pool_.giveBack(std::move(connection_));
+}
+
+}  // namespace varonel

@@ -1,0 +1,116 @@
+#pragma once
+
+#include <condition_variable>
+#include <cstddef>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <type_traits>
+#include <vector>
+
+#include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Exception.h>
+#include <SQLiteCpp/Transaction.h>
+
+#include "Storage/StorageError.h"
+
+namespace varonel {
+
+// The connections to one database file in write-ahead-log mode: one writer, through which writes pass
+// one at a time, and up to `maximumReaders` read-only connections that read at the same time as the
+// writer and as each other. Every read and every write runs in a transaction of its own, so a read
+// never sees half of a write. Safe to call from any thread; calls block until they are done.
+class DatabasePool {
+public:
+    static constexpr std::size_t maximumReaders = 5;
+    // A reader waits this long for a lock; the writer does not wait, a locked database fails it at once.
+    static constexpr int readerBusyTimeoutMilliseconds = 10'000;
+
+    // Opens (creating when missing) the file; fails with StorageError when it cannot be used as a database.
+    explicit DatabasePool(const std::filesystem::path& path);
+    ~DatabasePool();
+    DatabasePool(const DatabasePool&) = delete;
+    DatabasePool& operator=(const DatabasePool&) = delete;
+
+    // Runs `work` on a reader connection inside a read transaction and returns its result. The work's
+    // own failure is passed on as it is; a failure of the database becomes a StorageError.
+    template <typename Work>
+    auto read(Work&& work) -> std::invoke_result_t<Work&, SQLite::Database&>;
+
+    // Runs `work` on the writer connection inside a transaction, commits when it returns and rolls back
+    // when it fails; failures are passed on as by `read`.
+    template <typename Work>
+    auto write(Work&& work) -> std::invoke_result_t<Work&, SQLite::Database&>;
+
+private:
+    // A reader connection borrowed from the pool and given back when the lease ends.
+    class ReaderLease {
+    public:
+        ReaderLease(DatabasePool& pool, std::unique_ptr<SQLite::Database> connection);
+        ~ReaderLease();
+        ReaderLease(const ReaderLease&) = delete;
+        ReaderLease& operator=(const ReaderLease&) = delete;
+        SQLite::Database& connection() { return *connection_; }
+
+    private:
+        DatabasePool& pool_;
+        std::unique_ptr<SQLite::Database> connection_;
+    };
+
+    ReaderLease acquireReader();
+    void giveBack(std::unique_ptr<SQLite::Database> connection);
+
+    template <typename Work>
+    static auto inTransaction(SQLite::Database& connection, SQLite::TransactionBehavior behavior, Work& work)
+        -> std::invoke_result_t<Work&, SQLite::Database&>;
+    [[noreturn]] static void fail(const SQLite::Exception& error);
+
+    const std::filesystem::path path_;
+    std::mutex writerMutex_;
+    SQLite::Database writer_;
+
+    std::mutex readersMutex_;
+    std::condition_variable readerGivenBack_;
+    std::vector<std::unique_ptr<SQLite::Database>> idleReaders_;
+    std::size_t openReaders_ = 0;
+};
+
+template <typename Work>
+auto DatabasePool::read(Work&& work) -> std::invoke_result_t<Work&, SQLite::Database&> {
+    try {
+        ReaderLease lease = acquireReader();
+        return inTransaction(lease.connection(), SQLite::TransactionBehavior::DEFERRED, work);
+    } catch (const SQLite::Exception& error) {
+        fail(error);
+    }
+}
+
+template <typename Work>
+auto DatabasePool::write(Work&& work) -> std::invoke_result_t<Work&, SQLite::Database&> {
+    std::lock_guard lock(writerMutex_);
+    try {
+        // IMMEDIATE takes the write lock at the start, so a database locked by another process fails
+        // before any work is done.
+        return inTransaction(writer_, SQLite::TransactionBehavior::IMMEDIATE, work);
+    } catch (const SQLite::Exception& error) {
+        fail(error);
+    }
+}
+
+template <typename Work>
+auto DatabasePool::inTransaction(SQLite::Database& connection, SQLite::TransactionBehavior behavior, Work& work)
+    -> std::invoke_result_t<Work&, SQLite::Database&> {
+    // Rolled back on the way out unless committed.
+    SQLite::Transaction transaction(connection, behavior);
+    if constexpr (std::is_void_v<std::invoke_result_t<Work&, SQLite::Database&>>) {
+        std::invoke(work, connection);
+        transaction.commit();
+    } else {
+        auto result = std::invoke(work, connection);
+        transaction.commit();
+        return result;
+    }
+}
+
+}  // namespace varonel

@@ -1,0 +1,182 @@
+#pragma once
+
+#include <sqlite3.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Statement.h>
+
+#include "Models/Layout.h"
+#include "Storage/DatabasePool.h"
+
+namespace varonel::testing {
+
+// A fresh folder under the system's temporary directory, removed with everything in it at the end.
+class TemporaryFolder {
+public:
+    TemporaryFolder() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "varonel-storage-XXXXXX").string();
+        if (mkdtemp(pattern.data()) == nullptr) {
+            throw std::runtime_error("cannot create a temporary folder");
+        }
+        path_ = pattern;
+    }
+    ~TemporaryFolder() {
+        std::error_code ignored;
+        std::filesystem::remove_all(path_, ignored);
+    }
+    TemporaryFolder(const TemporaryFolder&) = delete;
+    TemporaryFolder& operator=(const TemporaryFolder&) = delete;
+
+    const std::filesystem::path& path() const { return path_; }
+
+private:
+    std::filesystem::path path_;
+};
+
+inline std::string fileContents(const std::filesystem::path& path) {
+    std::ifstream file(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+inline void writeFile(const std::filesystem::path& path, const std::string& contents) {
+    std::ofstream(path, std::ios::binary) << contents;
+}
+
+// A connection of the test's own to the database file, to plant rows the system would not write
+// and to look at what it did write.
+class DirectConnection {
+public:
+    explicit DirectConnection(const std::filesystem::path& path)
+        : db_(path, SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE) {}
+
+    SQLite::Database& db() { return db_; }
+    void exec(const std::string& sql) { db_.exec(sql); }
+
+    // The first row's columns as text, NULL shown as "NULL" and everything else through SQLite's own
+    // conversion to text, preceded by its storage class ("blob:[]", "text:abc", "real:1.5").
+    std::vector<std::string> row(const std::string& sql) {
+        SQLite::Statement query(db_, sql);
+        std::vector<std::string> values;
+        if (!query.executeStep()) {
+            return values;
+        }
+        for (int index = 0; index < query.getColumnCount(); ++index) {
+            const SQLite::Column column = query.getColumn(index);
+            switch (column.getType()) {
+            case SQLITE_NULL:
+                values.push_back("NULL");
+                break;
+            case SQLITE_BLOB:
+                values.push_back("blob:" + column.getString());
+                break;
+            case SQLITE_TEXT:
+                values.push_back("text:" + column.getString());
+                break;
+            case SQLITE_FLOAT:
+                values.push_back("real:" + column.getString());
+                break;
+            default:
+                values.push_back("integer:" + column.getString());
+                break;
+            }
+        }
+        return values;
+    }
+
+    std::vector<std::vector<std::string>> rows(const std::string& sql) {
+        SQLite::Statement query(db_, sql);
+        std::vector<std::vector<std::string>> result;
+        while (query.executeStep()) {
+            std::vector<std::string> values;
+            for (int index = 0; index < query.getColumnCount(); ++index) {
+                values.push_back(query.getColumn(index).isNull() ? "NULL" : query.getColumn(index).getString());
+            }
+            result.push_back(std::move(values));
+        }
+        return result;
+    }
+
+private:
+    SQLite::Database db_;
+};
+
+// Records the text of every statement a connection runs, for as long as it lives. The connection
+// must outlive it and must not be used by another thread meanwhile.
+class StatementTrace {
+public:
+    explicit StatementTrace(SQLite::Database& connection) : handle_(connection.getHandle()) {
+        sqlite3_trace_v2(handle_, SQLITE_TRACE_STMT, &StatementTrace::record, this);
+    }
+    ~StatementTrace() { sqlite3_trace_v2(handle_, 0, nullptr, nullptr); }
+    StatementTrace(const StatementTrace&) = delete;
+    StatementTrace& operator=(const StatementTrace&) = delete;
+
+    std::vector<std::string> take() { return std::exchange(statements_, {}); }
+
+private:
+    static int record(unsigned, void* context, void*, void* text) {
+        static_cast<StatementTrace*>(context)->statements_.emplace_back(static_cast<const char*>(text));
+        return 0;
+    }
+
+    sqlite3* handle_;
+    std::vector<std::string> statements_;
+};
+
+// Traces of the pool's writer and of its reader, for a test that reads and writes on one thread
+// only (so the same reader connection serves every read).
+class PoolTrace {
+public:
+    explicit PoolTrace(DatabasePool& pool) {
+        pool.write([&](SQLite::Database& db) { writes_.emplace(db); });
+        pool.read([&](SQLite::Database& db) { reads_.emplace(db); });
+        writes_->take();
+        reads_->take();
+    }
+    std::vector<std::string> takeWrites() { return writes_->take(); }
+    std::vector<std::string> takeReads() { return reads_->take(); }
+
+private:
+    std::optional<StatementTrace> writes_;
+    std::optional<StatementTrace> reads_;
+};
+
+inline TimePoint secondsSinceEpoch(double seconds) {
+    return TimePoint(std::chrono::duration<double>(seconds));
+}
+
+// A layout with every field set and `applications` applications of `windows` windows each.
+inline Layout sampleLayout(const std::string& signature, double createdAt, int applications = 2, int windows = 2) {
+    Layout layout{
+        .id = Uuid::random(),
+        .name = "Desk",
+        .monitorBucket = signature,
+        .positions = {},
+        .windowOrder = {},
+        .focusedBundleID = "com.example.app0",
+        .zOrder = {},
+        .createdAt = secondsSinceEpoch(createdAt),
+        .lastUsedAt = secondsSinceEpoch(createdAt + 0.125),
+    };
+    for (int application = 0; application < applications; ++application) {
+        const std::string bundleID = "com.example.app" + std::to_string(application);
+        auto& frames = layout.positions[bundleID];
+        for (int window = 0; window < windows; ++window) {
+            const float offset = static_cast<float>(application * windows + window) / 97.0f;
+            frames.push_back({0.1f + offset, 0.2f - offset / 3, 0.5f, 1.0f / 3.0f});
+            layout.zOrder.push_back(ZSlot{bundleID, window});
+        }
+        layout.windowOrder.push_back(bundleID);
+    }
+    return layout;
+}
+
+}  // namespace varonel::testing
