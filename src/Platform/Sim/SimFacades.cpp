@@ -296,30 +296,7 @@ bool SimWorkspace::openURL(const std::string& url) {
 
 platform::Subscription SimWorkspace::subscribe(platform::WorkspaceNotification notification,
                                                std::function<void(const platform::WorkspaceEvent&)> handler) {
-    auto shared = std::make_shared<Handler>(std::move(handler));
-    handlers_.emplace(notification, shared);
-    std::weak_ptr<Handler> weak = shared;
-    return platform::Subscription([this, notification, weak] {
-        const auto range = handlers_.equal_range(notification);
-        for (auto it = range.first; it != range.second; ++it) {
-            if (it->second == weak.lock()) {
-                handlers_.erase(it);
-                return;
-            }
-        }
-    });
-}
-
-void SimWorkspace::post(platform::WorkspaceNotification notification, const platform::WorkspaceEvent& event) {
-    const auto range = handlers_.equal_range(notification);
-    for (auto it = range.first; it != range.second; ++it) {
-        std::weak_ptr<Handler> weak = it->second;
-        desktop_.loop().async([weak, event] {
-            if (auto handler = weak.lock()) {
-                (*handler)(event);
-            }
-        });
-    }
+    return subscribers_.subscribe(notification, std::move(handler));
 }
 
 // Window server ----------------------------------------------------------------------------------

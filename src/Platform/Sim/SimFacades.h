@@ -67,7 +67,7 @@ private:
 
 class SimWorkspace final : public platform::Workspace {
 public:
-    explicit SimWorkspace(SimDesktop& desktop) : desktop_(desktop) {}
+    explicit SimWorkspace(SimDesktop& desktop) : desktop_(desktop), subscribers_(desktop.loop()) {}
 
     std::vector<platform::RunningApplication> runningApplications() override;
     std::vector<platform::RunningApplication> runningApplications(const std::string& bundleIdentifier) override;
@@ -79,12 +79,13 @@ public:
     platform::Subscription subscribe(platform::WorkspaceNotification notification,
                                      std::function<void(const platform::WorkspaceEvent&)> handler) override;
 
-    void post(platform::WorkspaceNotification notification, const platform::WorkspaceEvent& event);
+    void post(platform::WorkspaceNotification notification, const platform::WorkspaceEvent& event) {
+        subscribers_.post(notification, event);
+    }
 
 private:
-    using Handler = std::function<void(const platform::WorkspaceEvent&)>;
     SimDesktop& desktop_;
-    std::multimap<platform::WorkspaceNotification, std::shared_ptr<Handler>> handlers_;
+    SimSubscribers<platform::WorkspaceNotification, platform::WorkspaceEvent> subscribers_;
 };
 
 class SimWindowServer final : public platform::WindowServer {

@@ -86,32 +86,7 @@ platform::Subscription SimNotificationCenter::subscribeScreenParameters(std::fun
 
 platform::Subscription SimNotificationCenter::subscribeDistributed(const std::string& name,
                                                                    std::function<void()> handler) {
-    auto shared = std::make_shared<Handler>(std::move(handler));
-    auto position = handlers_.emplace(name, shared);
-    (void)position;
-    std::weak_ptr<Handler> weak = shared;
-    return platform::Subscription([this, name, weak] {
-        const auto range = handlers_.equal_range(name);
-        for (auto it = range.first; it != range.second; ++it) {
-            if (it->second == weak.lock()) {
-                handlers_.erase(it);
-                return;
-            }
-        }
-    });
-}
-
-void SimNotificationCenter::post(const std::string& name) {
-    const auto range = handlers_.equal_range(name);
-    for (auto it = range.first; it != range.second; ++it) {
-        std::weak_ptr<Handler> weak = it->second;
-        loop_.async([weak] {
-            // Only subscribers still subscribed when the delivery runs receive it.
-            if (auto handler = weak.lock()) {
-                (*handler)();
-            }
-        });
-    }
+    return subscribers_.subscribe(name, std::move(handler));
 }
 
 }  // namespace varonel::sim

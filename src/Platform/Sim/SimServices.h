@@ -14,6 +14,7 @@
 #include "Platform/SystemLog.h"
 #include "Platform/UserDefaults.h"
 #include "Platform/Sim/SimMainLoop.h"
+#include "Platform/Sim/SimSubscribers.h"
 
 namespace varonel::sim {
 
@@ -69,19 +70,17 @@ private:
 // that are still subscribed when the delivery runs.
 class SimNotificationCenter final : public platform::Notifications {
 public:
-    explicit SimNotificationCenter(SimMainLoop& loop) : loop_(loop) {}
+    explicit SimNotificationCenter(SimMainLoop& loop) : subscribers_(loop) {}
 
     platform::Subscription subscribeScreenParameters(std::function<void()> handler) override;
     platform::Subscription subscribeDistributed(const std::string& name, std::function<void()> handler) override;
 
-    void post(const std::string& name);
+    void post(const std::string& name) { subscribers_.post(name); }
 
     static constexpr const char* screenParametersName = "NSApplicationDidChangeScreenParametersNotification";
 
 private:
-    using Handler = std::function<void()>;
-    SimMainLoop& loop_;
-    std::multimap<std::string, std::shared_ptr<Handler>> handlers_;
+    SimSubscribers<std::string> subscribers_;
 };
 
 class SimEventSource final : public platform::EventSource {
