@@ -16,17 +16,6 @@ using platform::Value;
 
 namespace {
 
-// The window server's answer for the options, when it is a list of dictionaries.
-std::optional<Value> windowList(platform::WindowServer& windowServer, std::uint32_t options) {
-    auto answer = windowServer.copyWindowInfo(options, platform::windowlist::nullWindowID);
-    const Value::List* list = answer ? answer->asList() : nullptr;
-    if (list == nullptr ||
-        !std::all_of(list->begin(), list->end(), [](const Value& entry) { return entry.asDictionary() != nullptr; })) {
-        return std::nullopt;
-    }
-    return answer;
-}
-
 std::optional<std::int64_t> integerMember(const Value& entry, const char* key) {
     const Value* member = entry.member(key);
     return member ? member->asInteger() : std::nullopt;
@@ -42,7 +31,8 @@ bool takesPart(const platform::RunningApplication& app) {
 
 std::vector<std::string> AppDelegate::captureWindowOrder(platform::Platform& platform,
                                                          const std::set<std::string>& bundleIDs) {
-    const auto windows = windowList(platform.windowServer, platform::windowlist::optionOnScreenOnly);
+    platform::assertMainThread(platform.mainLoop);
+    const auto windows = OnScreenWindows::list(platform.windowServer, platform::windowlist::optionOnScreenOnly);
     if (!windows) {
         return {};
     }
@@ -93,6 +83,7 @@ std::optional<std::vector<ZOrderWindow>> AppDelegate::slotCountedWindows(platfor
 }
 
 std::vector<ZSlot> AppDelegate::captureZSlots(platform::Platform& platform, const std::set<std::string>& bundleIDs) {
+    platform::assertMainThread(platform.mainLoop);
     std::vector<ZSlot> slots;
     std::vector<ZOrderMatcher::Key> candidates;
     for (const auto& app : platform.workspace.runningApplications()) {
@@ -122,6 +113,7 @@ std::vector<ZSlot> AppDelegate::captureZSlots(platform::Platform& platform, cons
 }
 
 std::vector<ZOrderWindow> AppDelegate::coldZOrderWindows(platform::Platform& platform, const std::vector<ZSlot>& entries) {
+    platform::assertMainThread(platform.mainLoop);
     // Every regular application is read, not only those the entries name; the last running
     // instance with a readable window list wins, even with no slot-counted window.
     std::map<std::string, std::vector<ZOrderWindow>> windowsByBundle;

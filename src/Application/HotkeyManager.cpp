@@ -43,6 +43,7 @@ HotkeyManager::~HotkeyManager() {
 }
 
 void HotkeyManager::registerHotkeys(std::int64_t count) {
+    platform::assertMainThread(platform_.mainLoop);
     unregister();
     if (!eventHandler_) {
         // A failed installation leaves the handler absent; the next registration tries again.
@@ -72,6 +73,7 @@ void HotkeyManager::registerHotkey(std::uint32_t virtualKey, std::uint32_t id) {
 }
 
 void HotkeyManager::unregister() {
+    platform::assertMainThread(platform_.mainLoop);
     for (const platform::EventHotKeyRef ref : hotKeyRefs_) {
         platform_.hotKeys.unregisterEventHotKey(ref);
     }

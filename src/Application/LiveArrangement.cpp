@@ -36,14 +36,17 @@ bool LiveArrangement::isAlive(Element window) {
 }
 
 void LiveArrangement::remember(ApplicationWindows windows, const std::string& signature) {
+    platform::assertMainThread(platform_.mainLoop);
     bySignature[signature] = std::move(windows);
 }
 
 void LiveArrangement::rememberOrder(std::vector<TrackedWindow> frontToBack, const std::string& signature) {
+    platform::assertMainThread(platform_.mainLoop);
     orderBySignature[signature] = std::move(frontToBack);
 }
 
 std::set<std::string> LiveArrangement::restore(const std::string& signature, WindowMover& mover) {
+    platform::assertMainThread(platform_.mainLoop);
     std::set<std::string> restored;
     const auto entry = bySignature.find(signature);
     if (entry == bySignature.end()) {
@@ -76,6 +79,7 @@ std::set<std::string> LiveArrangement::restore(const std::string& signature, Win
 }
 
 bool LiveArrangement::restoreZOrder(const std::string& signature) {
+    platform::assertMainThread(platform_.mainLoop);
     const auto entry = orderBySignature.find(signature);
     if (entry == orderBySignature.end()) {
         return false;
@@ -103,6 +107,7 @@ bool LiveArrangement::restoreZOrder(const std::string& signature) {
 }
 
 void LiveArrangement::restoreZOrderCold(std::vector<ZOrderWindow> frontToBack, const std::string& signature) {
+    platform::assertMainThread(platform_.mainLoop);
     if (frontToBack.empty()) {
         return;
     }
@@ -112,6 +117,7 @@ void LiveArrangement::restoreZOrderCold(std::vector<ZOrderWindow> frontToBack, c
 }
 
 bool LiveArrangement::restoreZOrderCarryover(const std::string& from, const std::string& taskKey) {
+    platform::assertMainThread(platform_.mainLoop);
     const auto entry = orderBySignature.find(from);
     if (entry == orderBySignature.end()) {
         return false;

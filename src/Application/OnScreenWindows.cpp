@@ -10,17 +10,24 @@ namespace varonel::OnScreenWindows {
 
 using platform::Value;
 
+std::optional<Value> list(platform::WindowServer& windowServer, std::uint32_t options) {
+    auto answer = windowServer.copyWindowInfo(options, platform::windowlist::nullWindowID);
+    const Value::List* entries = answer ? answer->asList() : nullptr;
+    if (entries == nullptr || !std::all_of(entries->begin(), entries->end(),
+                                           [](const Value& entry) { return entry.asDictionary() != nullptr; })) {
+        return std::nullopt;
+    }
+    return answer;
+}
+
 std::optional<std::vector<ZOrderMatcher::Key>> keys(platform::WindowServer& windowServer) {
     const auto answer =
-        windowServer.copyWindowInfo(platform::windowlist::optionOnScreenOnly | platform::windowlist::excludeDesktopElements,
-                                    platform::windowlist::nullWindowID);
-    const Value::List* list = answer ? answer->asList() : nullptr;
-    if (list == nullptr ||
-        !std::all_of(list->begin(), list->end(), [](const Value& entry) { return entry.asDictionary() != nullptr; })) {
+        list(windowServer, platform::windowlist::optionOnScreenOnly | platform::windowlist::excludeDesktopElements);
+    if (!answer) {
         return std::nullopt;
     }
     std::vector<ZOrderMatcher::Key> keys;
-    for (const Value& entry : *list) {
+    for (const Value& entry : *answer->asList()) {
         const Value* layer = entry.member(platform::windowlist::layerKey);
         const Value* owner = entry.member(platform::windowlist::ownerPIDKey);
         const Value* bounds = entry.member(platform::windowlist::boundsKey);

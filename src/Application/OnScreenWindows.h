@@ -1,9 +1,11 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <vector>
 
 #include "Application/ZOrderMatcher.h"
+#include "Platform/Value.h"
 
 namespace varonel {
 
@@ -12,6 +14,9 @@ class WindowServer;
 }
 
 namespace OnScreenWindows {
+
+// The window server's answer for the options, when it is a list of dictionaries.
+std::optional<platform::Value> list(platform::WindowServer& windowServer, std::uint32_t options);
 
 // The window server's on-screen ordinary windows (layer 0) of every process, front to back, desktop
 // elements excluded. Entries whose owner is no 32-bit process identifier or whose bounds are no

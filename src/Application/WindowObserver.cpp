@@ -42,6 +42,7 @@ WindowObserver::~WindowObserver() {
 }
 
 void WindowObserver::start() {
+    platform::assertMainThread(platform_.mainLoop);
     for (const platform::RunningApplication& application : platform_.workspace.runningApplications()) {
         if (application.activationPolicy == platform::ActivationPolicy::regular) {
             attach(application);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cassert>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -62,5 +63,8 @@ public:
     // never inside this call.
     TaskHandle start(Task task);
 };
+
+// Work that belongs to the main thread checks where it runs in debug builds.
+inline void assertMainThread([[maybe_unused]] MainLoop& loop) { assert(loop.isMainThread()); }
 
 }  // namespace varonel::platform

@@ -120,6 +120,7 @@ std::shared_ptr<platform::Image> StatusBarController::menuBarIcon(platform::Font
 
 void StatusBarController::update(std::vector<Layout> layouts, std::optional<std::string> setupName,
                                  std::optional<Uuid> defaultLayoutID, std::optional<Uuid> currentLayoutID) {
+    platform::assertMainThread(platform_.mainLoop);
     lastLayouts_ = std::move(layouts);
     setupName_ = std::move(setupName);
     defaultLayoutID_ = defaultLayoutID;

@@ -83,6 +83,12 @@ TEST_F(SimMainLoopTest, BackgroundJobsRunOffTheMainThreadAndCanBeHeld) {
     EXPECT_EQ(events, (std::vector<std::string>{"continuation"}));
 }
 
+TEST_F(SimMainLoopTest, MainThreadWorkRefusesToRunInABackgroundJob) {
+    platform::assertMainThread(loop);
+    loop.detach(platform::TaskPriority::userInitiated, [&] { platform::assertMainThread(loop); });
+    EXPECT_DEBUG_DEATH(loop.runUntilIdle(), "isMainThread");
+}
+
 TEST_F(SimMainLoopTest, WallClockCanJumpWithoutMovingTheMonotonicClock) {
     const auto wall = loop.now();
     const auto monotonic = loop.monotonicNow();
