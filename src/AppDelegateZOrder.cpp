@@ -11,7 +11,6 @@
 
 namespace varonel {
 
-using platform::ActivationPolicy;
 using platform::Value;
 
 namespace {
@@ -22,10 +21,6 @@ std::optional<std::int64_t> integerMember(const Value& entry, const char* key) {
 }
 
 bool isOrdinaryWindow(const Value& entry) { return integerMember(entry, platform::windowlist::layerKey) == 0; }
-
-bool takesPart(const platform::RunningApplication& app) {
-    return app.activationPolicy == ActivationPolicy::regular && app.bundleIdentifier.has_value();
-}
 
 }  // namespace
 
@@ -87,7 +82,7 @@ std::vector<ZSlot> AppDelegate::captureZSlots(platform::Platform& platform, cons
     std::vector<ZSlot> slots;
     std::vector<ZOrderMatcher::Key> candidates;
     for (const auto& app : platform.workspace.runningApplications()) {
-        if (!takesPart(app) || !bundleIDs.contains(*app.bundleIdentifier)) {
+        if (!WindowReader::takesPart(app) || !bundleIDs.contains(*app.bundleIdentifier)) {
             continue;
         }
         const auto windows = slotCountedWindows(platform.accessibility, app.pid);
@@ -118,7 +113,7 @@ std::vector<ZOrderWindow> AppDelegate::coldZOrderWindows(platform::Platform& pla
     // instance with a readable window list wins, even with no slot-counted window.
     std::map<std::string, std::vector<ZOrderWindow>> windowsByBundle;
     for (const auto& app : platform.workspace.runningApplications()) {
-        if (!takesPart(app)) {
+        if (!WindowReader::takesPart(app)) {
             continue;
         }
         if (auto windows = slotCountedWindows(platform.accessibility, app.pid)) {

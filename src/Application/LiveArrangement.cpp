@@ -85,23 +85,20 @@ bool LiveArrangement::restoreZOrder(const std::string& signature) {
         return false;
     }
     std::vector<TrackedWindow> alive;
+    std::vector<ZOrderWindow> windows;  // raised with the frames they had at capture
     for (const TrackedWindow& window : entry->second) {
         if (isAlive(window.element)) {
             alive.push_back(window);
+            windows.push_back(ZOrderWindow{window.element, window.pid, window.frame});
         }
     }
     if (alive.empty()) {
         orderBySignature.erase(entry);
         return false;
     }
-    entry->second = alive;
+    entry->second = std::move(alive);
     Log::write(platform_.systemLog, Log::autoSwitch(), LogLevel::normal, "restoring z-order (warm) — {} windows for {}",
-               alive.size(), signature);
-    std::vector<ZOrderWindow> windows;
-    windows.reserve(alive.size());
-    for (const TrackedWindow& window : alive) {
-        windows.push_back(ZOrderWindow{window.element, window.pid, window.frame});
-    }
+               windows.size(), signature);
     raiseInOrder(std::move(windows), signature);
     return true;
 }

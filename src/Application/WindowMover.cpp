@@ -19,7 +19,7 @@ void WindowMover::apply(const std::vector<WindowMove>& moves, const std::vector<
     }
     if (!targetsByBundle.empty()) {
         for (const auto& app : platform_.workspace.runningApplications()) {
-            if (app.activationPolicy != platform::ActivationPolicy::regular || !app.bundleIdentifier) {
+            if (!WindowReader::takesPart(app)) {
                 continue;
             }
             if (const auto targets = targetsByBundle.find(*app.bundleIdentifier); targets != targetsByBundle.end()) {

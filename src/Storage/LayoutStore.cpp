@@ -5,9 +5,14 @@
 #include "Storage/AppDatabase.h"
 #include "Storage/ColumnReader.h"
 #include "Storage/PositionsCodec.h"
+#include "Storage/StatementArguments.h"
 #include "Storage/StoredDocuments.h"
 
 namespace varonel {
+
+using StatementArguments::bindDocument;
+using StatementArguments::bindOptionalText;
+
 namespace {
 
 constexpr const char* upsertStatement =
@@ -17,18 +22,6 @@ constexpr const char* upsertStatement =
 constexpr const char* fetchAllStatement = "SELECT * FROM layouts ORDER BY createdAt ASC";
 constexpr const char* fetchMatchingStatement = "SELECT * FROM layouts WHERE monitorBucket = ? ORDER BY createdAt ASC";
 constexpr const char* deleteStatement = "DELETE FROM layouts WHERE id = ?";
-
-void bindOptionalText(SQLite::Statement& statement, int index, const std::optional<std::string>& text) {
-    if (text) {
-        statement.bindNoCopy(index, *text);
-    } else {
-        statement.bind(index);
-    }
-}
-
-void bindDocument(SQLite::Statement& statement, int index, const std::string& document) {
-    statement.bindNoCopy(index, static_cast<const void*>(document.data()), static_cast<int>(document.size()));
-}
 
 double secondsSinceEpoch(TimePoint time) {
     return time.time_since_epoch().count();
@@ -98,10 +91,8 @@ std::vector<Layout> LayoutStore::decodeAll(SQLite::Statement& query) {
 Layout LayoutStore::decode(SQLite::Statement& row) {
     PositionsMap positions = PositionsCodec::decode(ColumnReader::bytes(row, "positionsData"));
 
-    std::vector<std::string> windowOrder;
-    if (const auto document = ColumnReader::optionalBytes(row, "windowOrderData")) {
-        windowOrder = StoredDocuments::readWindowOrder(*document).value_or(std::vector<std::string>{});
-    }
+    std::vector<std::string> windowOrder =
+        StoredDocuments::windowOrderOrEmpty(ColumnReader::optionalBytes(row, "windowOrderData"));
     std::vector<ZSlot> zOrder;
     if (const auto document = ColumnReader::optionalBytes(row, "zOrderData")) {
         zOrder = StoredDocuments::readZOrder(*document).value_or(std::vector<ZSlot>{});

@@ -5,9 +5,14 @@
 #include "Storage/AppDatabase.h"
 #include "Storage/ColumnReader.h"
 #include "Storage/PositionsCodec.h"
+#include "Storage/StatementArguments.h"
 #include "Storage/StoredDocuments.h"
 
 namespace varonel {
+
+using StatementArguments::bindDocument;
+using StatementArguments::bindOptionalText;
+
 namespace {
 
 constexpr const char* nameQuery = "SELECT name FROM setups WHERE signature = ?";
@@ -37,10 +42,6 @@ constexpr const char* setAutoRememberStatement =
 constexpr const char* autoRememberLayoutQuery =
     "SELECT autoRememberData, autoRememberOrder, autoRememberFocus FROM setups WHERE signature = ?";
 constexpr const char* autoRememberZOrderQuery = "SELECT autoRememberZOrder FROM setups WHERE signature = ?";
-
-void bindDocument(SQLite::Statement& statement, int index, const std::string& document) {
-    statement.bindNoCopy(index, static_cast<const void*>(document.data()), static_cast<int>(document.size()));
-}
 
 // Runs one of the single-statement writes: the signature first, then whatever `bindRest` binds.
 template <typename BindRest>
@@ -98,13 +99,8 @@ std::optional<Uuid> SetupStore::defaultLayoutID(const std::string& signature) {
 
 void SetupStore::setDefaultLayoutID(const std::optional<Uuid>& id, const std::string& signature) {
     const std::optional<std::string> text = id ? std::optional(id->toString()) : std::nullopt;
-    runWrite(db_, setDefaultLayoutIDStatement, signature, [&](SQLite::Statement& statement) {
-        if (text) {
-            statement.bindNoCopy(2, *text);
-        } else {
-            statement.bind(2);
-        }
-    });
+    runWrite(db_, setDefaultLayoutIDStatement, signature,
+             [&](SQLite::Statement& statement) { bindOptionalText(statement, 2, text); });
 }
 
 std::optional<Uuid> SetupStore::lastUsedLayout(const std::string& signature) {
@@ -128,11 +124,7 @@ void SetupStore::setAutoRemember(const PositionsMap& positions, const std::vecto
     runWrite(db_, setAutoRememberStatement, signature, [&](SQLite::Statement& statement) {
         bindDocument(statement, 2, positionsDocument);
         bindDocument(statement, 3, windowOrderDocument);
-        if (focusedBundleID) {
-            statement.bindNoCopy(4, *focusedBundleID);
-        } else {
-            statement.bind(4);
-        }
+        bindOptionalText(statement, 4, focusedBundleID);
         bindDocument(statement, 5, zOrderDocument);
     });
 }
@@ -147,10 +139,8 @@ std::optional<Layout> SetupStore::autoRememberLayout(const std::string& signatur
         if (positions.empty()) {
             return std::nullopt;
         }
-        std::vector<std::string> windowOrder;
-        if (const auto document = ColumnReader::optionalBytes(row, "autoRememberOrder")) {
-            windowOrder = StoredDocuments::readWindowOrder(*document).value_or(std::vector<std::string>{});
-        }
+        std::vector<std::string> windowOrder =
+            StoredDocuments::windowOrderOrEmpty(ColumnReader::optionalBytes(row, "autoRememberOrder"));
         const TimePoint now = now_();
         return Layout{
             .id = Uuid::random(),

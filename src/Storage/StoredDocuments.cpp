@@ -127,4 +127,11 @@ std::optional<std::vector<ZSlot>> StoredDocuments::readZOrder(std::string_view d
     return zOrder;
 }
 
+std::vector<std::string> StoredDocuments::windowOrderOrEmpty(const std::optional<std::string>& document) {
+    if (!document) {
+        return {};
+    }
+    return readWindowOrder(*document).value_or(std::vector<std::string>{});
+}
+
 }  // namespace varonel

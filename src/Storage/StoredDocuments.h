@@ -28,6 +28,9 @@ std::string writeZOrder(const std::vector<ZSlot>& zOrder);
 
 // A JSON array of strings.
 std::optional<std::vector<std::string>> readWindowOrder(std::string_view data);
+// The window order of a column: NULL or an unreadable document reads as the empty list.
+std::vector<std::string> windowOrderOrEmpty(const std::optional<std::string>& document);
+
 // A JSON array of objects, each with a string "bundleID" and an integer "slot"; other members are
 // ignored, and one unreadable entry makes the whole list unreadable.
 std::optional<std::vector<ZSlot>> readZOrder(std::string_view data);

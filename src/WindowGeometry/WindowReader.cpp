@@ -68,10 +68,14 @@ bool isPlaceable(platform::Accessibility& accessibility, platform::Element windo
     return size && size->width > minimumWindowSize && size->height > minimumWindowSize;
 }
 
+bool takesPart(const platform::RunningApplication& application) {
+    return application.activationPolicy == ActivationPolicy::regular && application.bundleIdentifier.has_value();
+}
+
 WindowSnapshot snapshot(platform::Platform& platform) {
     WindowSnapshot result;
     for (const auto& app : platform.workspace.runningApplications()) {
-        if (app.activationPolicy != ActivationPolicy::regular || !app.bundleIdentifier) {
+        if (!takesPart(app)) {
             continue;
         }
         const auto windows = windowsOf(platform.accessibility, app.pid);

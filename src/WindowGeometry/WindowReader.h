@@ -7,6 +7,7 @@
 
 #include "Platform/Geometry.h"
 #include "Platform/Value.h"
+#include "Platform/Workspace.h"
 
 namespace varonel {
 
@@ -24,6 +25,10 @@ using WindowSnapshot = std::map<std::string, std::vector<platform::Rect>>;
 // Reads other applications' window frames through the accessibility interface. Frames are in
 // global coordinates with the origin at the top-left corner of the primary display.
 namespace WindowReader {
+
+// Whether an application's windows take part at all: it runs with the regular activation policy
+// and has a bundle identifier.
+bool takesPart(const platform::RunningApplication& application);
 
 // Every regular application's counted windows, minimized ones included. With several running
 // instances of one bundle identifier, the last instance with a counted window wins.
