@@ -1,5 +1,8 @@
 #pragma once
 
+#include <chrono>
+#include <cstdint>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -8,7 +11,11 @@
 #include "Application/ZOrderMatcher.h"
 #include "Application/ZOrderWindow.h"
 #include "Models/Layout.h"
+#include "Models/Uuid.h"
+#include "Platform/MainLoop.h"
+#include "Platform/Subscription.h"
 #include "Platform/Value.h"
+#include "WindowGeometry/WindowReader.h"
 
 namespace varonel {
 
@@ -18,9 +25,46 @@ class Accessibility;
 class WindowServer;
 }  // namespace platform
 
-// The application controller.
-class AppDelegate {
+class AppDatabase;
+class LayoutStore;
+class SetupStore;
+class WindowMover;
+class LiveArrangement;
+class StatusBarController;
+class HotkeyManager;
+class WindowObserver;
+
+// Whether applying a layout brings its applications forward, or leaves the order to a stacking-order
+// restore that follows.
+enum class SkipActivation : bool { no = false, yes = true };
+
+// The application controller: starts the program once it may use the accessibility interface,
+// follows screen changes, switches layouts, captures the arrangement, places new windows and carries
+// out the user's commands. Lives in a shared pointer; everything it hands out holds it weakly.
+// Main thread only.
+class AppDelegate final : public std::enable_shared_from_this<AppDelegate> {
+    struct Key {
+        explicit Key() = default;
+    };
+
 public:
+    using Seconds = std::chrono::duration<double>;
+
+    // Timings that are constants, not settings.
+    static constexpr Seconds captureInterval{30.0};
+    static constexpr Seconds settleAfterScreenChange{12.0};
+    static constexpr Seconds startupQuietThreshold{5.0};
+    static constexpr Seconds startupMaxWait{60.0};
+
+    static std::shared_ptr<AppDelegate> create(platform::Platform& platform);
+    AppDelegate(Key, platform::Platform& platform);
+    ~AppDelegate();
+    AppDelegate(const AppDelegate&) = delete;
+    AppDelegate& operator=(const AppDelegate&) = delete;
+
+    // The platform's launch notification.
+    void applicationDidFinishLaunching();
+
     // Window-order and stacking-order queries of the desktop as it is now. They keep no state and
     // touch none of the controller's, so they are static and open to their tests. Called on the
     // main thread; none fails: what cannot be read is left out.
@@ -50,6 +94,93 @@ public:
     // k-th of them. Nothing when the window list cannot be read.
     static std::optional<std::vector<ZOrderWindow>> slotCountedWindows(platform::Accessibility& accessibility,
                                                                        platform::Pid pid);
+
+private:
+    // Tests reach the private operations through this one peer (tests/Support).
+    friend class AppDelegateTestAccess;
+
+    // Start-up (AppDelegateStartup.cpp).
+    void waitForPermission();
+    void finishLaunching();
+    void setupEditMenu();
+    bool userWantsAutoSwitch() const;
+
+    // Screen changes (AppDelegateScreens.cpp).
+    void screensChanged();
+    void evaluateScreenChange();
+    void screenDidLock();
+    void screenDidUnlock();
+    bool hadIntentionalInput(Seconds withinLast) const;
+
+    // Automatic switching (AppDelegateAutoSwitch.cpp).
+    void performAutoSwitch();
+    std::optional<Layout> resolveTargetLayout(const std::string& signature);
+
+    // Layout application (AppDelegateApply.cpp).
+    void applyLayout(const Layout& layout, const std::set<std::string>& excluding, SkipActivation skip);
+    void applyNamedLayout(const Layout& layout);
+    std::optional<Layout> resolveCurrentLayout();
+
+    // Periodic capture (AppDelegateCapture.cpp).
+    void captureAutoRemember(const std::string& trigger);
+
+    // Launch placement and the start-up sweep (AppDelegateLaunch.cpp).
+    void placeLaunchedWindow(const std::string& bundleID, platform::Element element, std::int64_t attempt);
+    void armStartupSweep();
+    void rescheduleStartupSweepDebounce();
+    void fireStartupSweep();
+
+    // Menu refresh and command wiring (AppDelegateMenu.cpp).
+    void refreshMenu();
+    void registerHotkeys(const std::vector<Layout>& layouts);
+    void wireStatusBar();
+
+    // Save dialog (AppDelegateSave.cpp).
+    void beginSaveNewLayout();
+    void presentSaveDialog(const WindowSnapshot& windows);
+    void snapshotLayout(const std::optional<Uuid>& existingID, const std::optional<std::string>& name,
+                        const std::optional<TimePoint>& createdAt, const std::vector<std::string>& bundleIDs,
+                        const WindowSnapshot& existingWindows, const std::vector<std::string>& windowOrder,
+                        const std::optional<std::string>& focusedBundleID);
+
+    // Update dialog and update of the current layout (AppDelegateUpdate.cpp).
+    void beginUpdateLayout(const Uuid& id);
+    void presentUpdateDialog(const Layout& layout, const WindowSnapshot& windows);
+    void beginUpdateCurrentLayout();
+    void commitUpdateCurrent(const Layout& layout, const WindowSnapshot& windows);
+
+    // Rename and naming dialogs (AppDelegateRename.cpp).
+    void presentRenameDialog(const Layout& layout);
+    void presentNamingDialog();
+
+    platform::Platform& platform_;
+
+    // Shared, so that background work that carries a store keeps it alive.
+    std::shared_ptr<AppDatabase> database;
+    std::shared_ptr<LayoutStore> layoutStore;
+    std::shared_ptr<SetupStore> setupStore;
+    std::shared_ptr<WindowMover> windowMover;
+    const std::shared_ptr<LiveArrangement> liveArrangement;
+    std::unique_ptr<StatusBarController> statusBar;
+    const std::shared_ptr<HotkeyManager> hotkeyManager;
+    std::shared_ptr<platform::WorkItem> screenChangeDebounce;
+    std::vector<Layout> currentLayouts;
+    platform::RepeatingTimer captureTimer;
+    std::shared_ptr<WindowObserver> windowObserver;
+    std::optional<std::string> lastSignature;
+    std::optional<std::string> stableSignature;
+    // Elapsed-time checks use the monotonic clock, so that a wall clock set back or forward moves
+    // no deadline. No value stands for "never".
+    platform::MonotonicTime currentTenureStart;
+    bool screenLocked = false;
+    std::optional<platform::MonotonicTime> lastScreenChangeAt;
+    bool didStartupSweep = false;
+    std::shared_ptr<platform::WorkItem> startupSweepDebounce;
+
+    // Registrations that must live as long as the controller.
+    platform::Subscription screenParametersSubscription;
+    platform::Subscription screenLockedSubscription;
+    platform::Subscription screenUnlockedSubscription;
 };
 
 }  // namespace varonel

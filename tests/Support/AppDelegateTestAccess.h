@@ -1,0 +1,66 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "AppDelegate.h"
+#include "Application/HotkeyManager.h"
+#include "Application/LiveArrangement.h"
+#include "Application/WindowObserver.h"
+#include "Storage/AppDatabase.h"
+#include "Storage/LayoutStore.h"
+#include "Storage/SetupStore.h"
+#include "UI/StatusBarController.h"
+
+namespace varonel {
+
+// The tests' one way into the controller's private state and operations. Each accessor forwards;
+// none adds behaviour.
+class AppDelegateTestAccess {
+public:
+    explicit AppDelegateTestAccess(AppDelegate& controller) : c_(controller) {}
+
+    // State.
+    const std::shared_ptr<AppDatabase>& database() const { return c_.database; }
+    const std::shared_ptr<LayoutStore>& layoutStore() const { return c_.layoutStore; }
+    const std::shared_ptr<SetupStore>& setupStore() const { return c_.setupStore; }
+    LiveArrangement& liveArrangement() const { return *c_.liveArrangement; }
+    StatusBarController* statusBar() const { return c_.statusBar.get(); }
+    HotkeyManager& hotkeyManager() const { return *c_.hotkeyManager; }
+    const std::shared_ptr<WindowObserver>& windowObserver() const { return c_.windowObserver; }
+    std::vector<Layout>& currentLayouts() const { return c_.currentLayouts; }
+    std::optional<std::string>& lastSignature() const { return c_.lastSignature; }
+    std::optional<std::string>& stableSignature() const { return c_.stableSignature; }
+    platform::MonotonicTime& currentTenureStart() const { return c_.currentTenureStart; }
+    bool& screenLocked() const { return c_.screenLocked; }
+    std::optional<platform::MonotonicTime>& lastScreenChangeAt() const { return c_.lastScreenChangeAt; }
+    bool& didStartupSweep() const { return c_.didStartupSweep; }
+
+    // Operations.
+    bool userWantsAutoSwitch() const { return c_.userWantsAutoSwitch(); }
+    void finishLaunching() const { c_.finishLaunching(); }
+    void screensChanged() const { c_.screensChanged(); }
+    bool hadIntentionalInput(AppDelegate::Seconds withinLast) const { return c_.hadIntentionalInput(withinLast); }
+    void performAutoSwitch() const { c_.performAutoSwitch(); }
+    std::optional<Layout> resolveTargetLayout(const std::string& signature) const {
+        return c_.resolveTargetLayout(signature);
+    }
+    void applyLayout(const Layout& layout, const std::set<std::string>& excluding, SkipActivation skip) const {
+        c_.applyLayout(layout, excluding, skip);
+    }
+    void applyNamedLayout(const Layout& layout) const { c_.applyNamedLayout(layout); }
+    std::optional<Layout> resolveCurrentLayout() const { return c_.resolveCurrentLayout(); }
+    void captureAutoRemember(const std::string& trigger) const { c_.captureAutoRemember(trigger); }
+    void placeLaunchedWindow(const std::string& bundleID, platform::Element element, std::int64_t attempt) const {
+        c_.placeLaunchedWindow(bundleID, element, attempt);
+    }
+    void refreshMenu() const { c_.refreshMenu(); }
+
+private:
+    AppDelegate& c_;
+};
+
+}  // namespace varonel
