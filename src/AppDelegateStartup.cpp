@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <iostream>
+
 #include "Application/AutoSwitchSetting.h"
 #include "Application/HotkeyManager.h"
 #include "Application/LiveArrangement.h"
