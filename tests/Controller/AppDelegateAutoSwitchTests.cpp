@@ -10,6 +10,9 @@ namespace varonel {
 namespace {
 
 using namespace std::chrono_literals;
+using testing::appA;
+using testing::appB;
+using testing::appC;
 using platform::Value;
 
 class AppDelegateAutoSwitchTest : public testing::SwitchingFixture {
@@ -185,7 +188,7 @@ TEST_P(AppDelegateSwitchZOrderTest, CarryOverThenWarmThenColdHalfASecondLater) {
     EXPECT_TRUE(access().liveArrangement().hasRunningTask(signature()));
 }
 
-const std::vector<ZSlot> twoStored{{"com.example.Gamma", 1}, {"com.example.Gamma", 0}};
+const std::vector<ZSlot> twoStored{{appC, 1}, {appC, 0}};
 
 INSTANTIATE_TEST_SUITE_P(
     Steps, AppDelegateSwitchZOrderTest,

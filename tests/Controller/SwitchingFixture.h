@@ -12,14 +12,15 @@
 
 namespace varonel::testing {
 
+// The three applications on the desktop.
+inline constexpr const char* appA = "com.example.Alpha";
+inline constexpr const char* appB = "com.example.Beta";
+inline constexpr const char* appC = "com.example.Gamma";
+
 // A started controller on one 1440 x 900 display with three applications of two windows each,
 // and the means to seed what the stores and the live arrangement remember.
 class SwitchingFixture : public ::testing::Test, protected ControllerFixture {
 protected:
-    static constexpr const char* appA = "com.example.Alpha";
-    static constexpr const char* appB = "com.example.Beta";
-    static constexpr const char* appC = "com.example.Gamma";
-
     void SetUp() override {
         for (const char* bundleID : {appA, appB, appC}) {
             const platform::Pid pid = launchRegular(desktop, bundleID);
