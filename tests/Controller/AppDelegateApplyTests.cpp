@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,8 @@ struct NamedCase {
     std::optional<std::string> focused;
     std::vector<ZSlot> zOrder;
     std::vector<std::string> activated;  // in order, 50 ms apart
+
+    friend void PrintTo(const NamedCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class AppDelegateNamedApplyTest : public AppDelegateApplyTest, public ::testing::WithParamInterface<NamedCase> {};

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -51,6 +52,8 @@ struct ChoiceCase {
     bool storeUnreadable;         // every read of the setup fails
     const char* label;            // nullptr: nothing to restore
     std::size_t applications;     // counted in the log lines
+
+    friend void PrintTo(const ChoiceCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class AppDelegateChoiceTest : public AppDelegateAutoSwitchTest, public ::testing::WithParamInterface<ChoiceCase> {};
@@ -144,6 +147,8 @@ struct ZOrderCase {
     std::vector<ZSlot> stored;
     bool storeFailsAtStep;
     const char* expected;     // the first word of the restore, nullptr for none
+
+    friend void PrintTo(const ZOrderCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class AppDelegateSwitchZOrderTest : public AppDelegateAutoSwitchTest,
