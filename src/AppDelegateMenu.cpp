@@ -2,27 +2,26 @@
 
 #include <algorithm>
 #include <functional>
-#include <stdexcept>
 
+#include "Application/AutoSwitchSetting.h"
 #include "Application/HotkeyManager.h"
 #include "Models/MonitorSignature.h"
 #include "Platform/Platform.h"
 #include "Storage/LayoutStore.h"
 #include "Storage/SetupStore.h"
+#include "Storage/StoreFailure.h"
 #include "UI/StatusBarController.h"
 
 namespace varonel {
 
 namespace {
 
-constexpr const char* autoSwitchKey = "autoSwitch";
-
 // A read the menu can do without: a store failure reads as absent or empty.
 template <typename Read>
 auto readOrEmpty(Read read) -> decltype(read()) {
     try {
         return read();
-    } catch (const std::runtime_error&) {
+    } catch (const StoreFailure&) {
         return {};
     }
 }
@@ -32,7 +31,7 @@ template <typename Write>
 void writeOrDrop(Write write) {
     try {
         write();
-    } catch (const std::runtime_error&) {
+    } catch (const StoreFailure&) {
     }
 }
 
@@ -149,10 +148,10 @@ void AppDelegate::renameCurrentLayout() {
 
 void AppDelegate::toggleAutoSwitch(platform::UserDefaults& defaults) {
     // Absent means on, so the first toggle turns it off.
-    if (!defaults.object(autoSwitchKey)) {
-        defaults.setBool(false, autoSwitchKey);
+    if (!defaults.object(AutoSwitchSetting::key)) {
+        defaults.setBool(false, AutoSwitchSetting::key);
     } else {
-        defaults.setBool(!defaults.boolForKey(autoSwitchKey), autoSwitchKey);
+        defaults.setBool(!defaults.boolForKey(AutoSwitchSetting::key), AutoSwitchSetting::key);
     }
 }
 
