@@ -16,25 +16,6 @@ namespace varonel {
 
 namespace {
 
-// A read the menu can do without: a store failure reads as absent or empty.
-template <typename Read>
-auto readOrEmpty(Read read) -> decltype(read()) {
-    try {
-        return read();
-    } catch (const StoreFailure&) {
-        return {};
-    }
-}
-
-// A write the menu can do without: a store failure is dropped.
-template <typename Write>
-void writeOrDrop(Write write) {
-    try {
-        write();
-    } catch (const StoreFailure&) {
-    }
-}
-
 // A copy, so that a refresh during the command cannot pull the layout away from under it.
 std::optional<Layout> layoutWithID(const std::vector<Layout>& layouts, const Uuid& id) {
     const auto found = std::find_if(layouts.begin(), layouts.end(), [&id](const Layout& layout) { return layout.id == id; });
@@ -64,10 +45,11 @@ void AppDelegate::refreshMenu() {
     }
     const std::string sig = MonitorSignature::current(platform_.screens);
     // Each read on its own: one failing leaves the others standing.
-    auto setupName = readOrEmpty([&] { return setupStore->name(sig); });
-    auto defaultLayoutID = readOrEmpty([&] { return setupStore->defaultLayoutID(sig); });
-    currentLayouts = readOrEmpty([&] { return layoutStore->fetch(sig); });
-    auto lastUsedLayoutID = readOrEmpty([&] { return setupStore->lastUsedLayout(sig); });
+    auto setupName = readOrAbsent([&] { return setupStore->name(sig); });
+    auto defaultLayoutID = readOrAbsent([&] { return setupStore->defaultLayoutID(sig); });
+    // One row that cannot be read empties the whole list.
+    currentLayouts = readOrAbsent([&] { return std::optional(layoutStore->fetch(sig)); }).value_or(std::vector<Layout>{});
+    auto lastUsedLayoutID = readOrAbsent([&] { return setupStore->lastUsedLayout(sig); });
 
     statusBar->update(currentLayouts, std::move(setupName), defaultLayoutID, lastUsedLayoutID);
     registerHotkeys(currentLayouts);
@@ -134,7 +116,7 @@ void AppDelegate::toggleDefaultLayout(const Uuid& id) {
         return;
     }
     const std::string sig = MonitorSignature::current(platform_.screens);
-    const std::optional<Uuid> currentDefault = readOrEmpty([&] { return setupStore->defaultLayoutID(sig); });
+    const std::optional<Uuid> currentDefault = readOrAbsent([&] { return setupStore->defaultLayoutID(sig); });
     const std::optional<Uuid> newDefault = currentDefault == id ? std::nullopt : std::optional<Uuid>(id);
     writeOrDrop([&] { setupStore->setDefaultLayoutID(newDefault, sig); });
     refreshMenu();
