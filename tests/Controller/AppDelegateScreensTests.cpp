@@ -103,6 +103,9 @@ TEST_F(ScreensTest, UnchangedSignatureRefreshesTheMenuOnly) {
     const Layout desk = store("Desk", signatureA, {{"com.example.Editor", {{0.5f, 0.5f, 0.25f, 0.25f}}}});
     access().setupStore()->setDefaultLayoutID(desk.id, signatureA);
     f.advance(std::chrono::seconds(20));
+    f.desktop.moveWindowAsUser(window, {100, 100, 400, 300});
+    f.advance(std::chrono::seconds(1));
+    f.desktop.clearLog();
     const auto tenureStart = access().currentTenureStart();
     const auto stable = access().stableSignature();
     ASSERT_FALSE(menuShows("Desk"));
@@ -196,7 +199,7 @@ TEST_F(ScreensTest, LockFollowsTheNotificationsOnlyAndEvaluatesNothing) {
     f.desktop.loop().runUntilIdle();
     EXPECT_FALSE(access().screenLocked());
     f.advance(std::chrono::seconds(5));
-    EXPECT_THAT(f.desktop.logLines("auto-switch"), IsEmpty());
+    EXPECT_THAT(evaluationLines(), IsEmpty());
     EXPECT_FALSE(access().lastScreenChangeAt().has_value());
 
     // Unlocked again before the change: the lock no longer counts.
@@ -235,8 +238,8 @@ TEST_F(ScreensTest, EachEvaluatedChangeRestartsTheTenure) {
 
 TEST_F(ScreensTest, ChangeUndoneWithinTheDebounceIsOneUnchangedEvaluation) {
     f.start();
-    f.desktop.clearLog();
     f.advance(std::chrono::seconds(30));
+    f.desktop.clearLog();
     const auto tenureStart = access().currentTenureStart();
     attachSide();
     f.advance(std::chrono::milliseconds(300));
@@ -332,7 +335,7 @@ TEST_F(ScreensTest, DisplayAttachedAndDetachedRestoresEachSetupsLayout) {
     wide.windowOrder = {browser, editor};
     access().layoutStore()->upsert(wide);
     access().setupStore()->setDefaultLayoutID(wide.id, signatureAB);
-    f.advance(std::chrono::seconds(10));
+    f.advance(std::chrono::seconds(1));
 
     attachSide();
     f.advance(std::chrono::seconds(3));
