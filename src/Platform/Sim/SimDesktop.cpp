@@ -32,7 +32,7 @@ SimDesktop::SimDesktop()
       })),
       platform_(std::make_unique<platform::Platform>(platform::Platform{
           *screens_, *accessibility_, *workspace_, *windowServer_, *eventSource_, defaults_, notifications_, loop_,
-          log_, files_, statusBar_, applicationObject_, hotKeys_, loginItem_, fonts_})) {
+          log_, files_, statusBar_, applicationObject_, hotKeys_, loginItem_, fonts_, alerts_})) {
     hotKeys_.setInputRecorder([this](InputEventType type) { recordInput(type); });
     statusBar_.setInputRecorder([this](InputEventType type) { recordInput(type); });
     applicationObject_.setActivationHandler([this] { activateSelf(); });
