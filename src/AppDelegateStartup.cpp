@@ -91,6 +91,11 @@ void AppDelegate::finishLaunching() {
     lastSignature = MonitorSignature::current(platform_.screens);
     stableSignature = MonitorSignature::current(platform_.screens);
     currentTenureStart = platform_.mainLoop.monotonicNow();
+
+    // The capture timer, the window observer and the start-up sweep, in this order.
+    scheduleCaptureTimer();
+    startWindowObserver();
+    armStartupSweep();
 }
 
 bool AppDelegate::openStorage() {
