@@ -122,6 +122,9 @@ private:
     // Automatic switching (AppDelegateAutoSwitch.cpp).
     void performAutoSwitch();
     std::optional<Layout> resolveTargetLayout(const std::string& signature);
+    // The stacking-order step 0.5 s after a switch to the auto-remembered layout: carry-over from
+    // the stable setup, else warm, else cold from the stored order.
+    void restoreSwitchZOrder(bool carryover, const std::optional<std::string>& stable, const std::string& signature);
 
     // Layout application (AppDelegateApply.cpp).
     void applyLayout(const Layout& layout, const std::set<std::string>& excluding, SkipActivation skip);

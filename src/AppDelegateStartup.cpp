@@ -1,7 +1,8 @@
+#include "AppDelegate.h"
+
 #include <filesystem>
 #include <iostream>
 
-#include "AppDelegate.h"
 #include "Application/AutoSwitchSetting.h"
 #include "Application/HotkeyManager.h"
 #include "Application/LiveArrangement.h"
