@@ -97,6 +97,8 @@ TEST_F(ScreensTest, BurstOfNotificationsIsEvaluatedOnceHalfASecondAfterTheLast) 
 
 TEST_F(ScreensTest, UnchangedSignatureRefreshesTheMenuOnly) {
     f.start();
+    // The start-up sweep would switch on its own; these cases are about screen changes.
+    access().didStartupSweep() = true;
     const auto pid = testing::launchRegular(f.desktop, "com.example.Editor");
     const auto window = f.desktop.addWindow(pid, {.frame = {100, 100, 400, 300}});
     // A default layout that a restore would apply.
@@ -188,6 +190,8 @@ TEST_F(ScreensTest, SettledJudgement) {
 
 TEST_F(ScreensTest, LockFollowsTheNotificationsOnlyAndEvaluatesNothing) {
     f.start();
+    // The start-up sweep would switch on its own; these cases are about screen changes.
+    access().didStartupSweep() = true;
     f.desktop.clearLog();
     f.desktop.lockScreen();
     f.desktop.loop().runUntilIdle();
@@ -235,6 +239,8 @@ TEST_F(ScreensTest, EachEvaluatedChangeRestartsTheTenure) {
 
 TEST_F(ScreensTest, ChangeUndoneWithinTheDebounceIsOneUnchangedEvaluation) {
     f.start();
+    // The start-up sweep would switch on its own; these cases are about screen changes.
+    access().didStartupSweep() = true;
     f.desktop.clearLog();
     f.advance(std::chrono::seconds(30));
     const auto tenureStart = access().currentTenureStart();
@@ -312,12 +318,15 @@ TEST_F(ScreensTest, IntentionalInputIsAKeyPressClickOrScrollStrictlyWithinTheInt
 TEST_F(ScreensTest, DisplayAttachedAndDetachedRestoresEachSetupsLayout) {
     const std::string editor = "com.example.Editor";
     const std::string browser = "com.example.Browser";
-    f.start();
+    // Running before start-up, so that they are not placed as newly launched.
     const auto editorPid = testing::launchRegular(f.desktop, editor);
     const auto browserPid = testing::launchRegular(f.desktop, browser);
     const auto editor0 = f.desktop.addWindow(editorPid, {.frame = {10, 10, 500, 400}});
     const auto editor1 = f.desktop.addWindow(editorPid, {.frame = {20, 20, 500, 400}});
     const auto browserWindow = f.desktop.addWindow(browserPid, {.frame = {30, 30, 500, 400}});
+    f.start();
+    // The start-up sweep would switch on its own; these cases are about screen changes.
+    access().didStartupSweep() = true;
     ASSERT_EQ(f.desktop.stackingOrder(), (std::vector<platform::Element>{browserWindow, editor1, editor0}));
 
     // The single display: a saved layout that is not chosen, and the captured arrangement.
