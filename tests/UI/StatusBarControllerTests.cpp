@@ -3,7 +3,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <cstring>
 #include <filesystem>
+#include <new>
+#include <sstream>
 
 #include "Platform/Sim/SimDesktop.h"
 #include "UI/StatusBarController.h"
@@ -134,14 +138,20 @@ TEST_F(StatusBarControllerTest, WholeMenuWithACurrentDefaultLayout) {
 }
 
 TEST_F(StatusBarControllerTest, OnlyTheFirstNineLayoutsCarryDigitKeys) {
+    // Built through a stream: g++ 12 at -O3 warns falsely about "L" + std::to_string(i).
+    const auto nameOf = [](int i) {
+        std::ostringstream name;
+        name << 'L' << i;
+        return name.str();
+    };
     std::vector<Layout> layouts;
     for (int i = 1; i <= 11; ++i) {
-        layouts.push_back(layoutWith("L" + std::to_string(i), {"com.example.App"}));
+        layouts.push_back(layoutWith(nameOf(i), {"com.example.App"}));
     }
     make().update(layouts, std::nullopt, std::nullopt, std::nullopt);
 
     for (int i = 1; i <= 11; ++i) {
-        const MenuItem& apply = itemTitled(submenuOf("L" + std::to_string(i)), "Apply Now");
+        const MenuItem& apply = itemTitled(submenuOf(nameOf(i)), "Apply Now");
         EXPECT_EQ(apply.keyEquivalent(), i <= 9 ? std::to_string(i) : "") << "layout " << i;
         EXPECT_EQ(apply.keyEquivalentModifierMask(), controlOptionCommand) << "layout " << i;
         EXPECT_EQ(std::any_cast<Uuid>(apply.representedObject()), layouts[static_cast<std::size_t>(i - 1)].id);
@@ -298,6 +308,29 @@ TEST_F(StatusBarControllerTest, AutoSwitchToggleRebuildsWithTheNewState) {
     EXPECT_TRUE(item().choose({"Auto-Switch"}));
     EXPECT_EQ(itemTitled(menu(), "Auto-Switch").state(), ControlState::off);
     EXPECT_EQ(lines().at(2), "A");
+}
+
+TEST_F(StatusBarControllerTest, AutoSwitchToggleCallbackMayReleaseTheController) {
+    // Storage of the test's own, wiped once the controller is destroyed, so that any later use of
+    // the controller fails at once instead of reading what happens to be left there.
+    alignas(StatusBarController) std::byte storage[sizeof(StatusBarController)];
+    auto* bar = new (storage) StatusBarController(port);
+    bar->update({layoutWith("A", {"a.A"})}, "Desk", std::nullopt, std::nullopt);
+    const std::shared_ptr<platform::Menu> shown = item().menu();
+    const std::vector<std::string> before = lines();
+
+    int toggles = 0;
+    bar->onToggleAutoSwitch = [&] {
+        ++toggles;
+        desktop.setDefault("autoSwitch", false);
+        bar->~StatusBarController();
+        std::memset(storage, 0, sizeof storage);
+    };
+    auto& statusItem = item();
+    EXPECT_TRUE(statusItem.choose({"Auto-Switch"}));
+    EXPECT_EQ(toggles, 1);
+    EXPECT_EQ(desktop.statusBar().itemCount(), 0u);
+    EXPECT_EQ(sim::SimMenu::lines(*shown), before) << "the released controller's menu is not rebuilt";
 }
 
 TEST_F(StatusBarControllerTest, LaunchAtLoginToggleSwitchesTheLoginItem) {
