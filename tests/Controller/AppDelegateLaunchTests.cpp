@@ -47,7 +47,9 @@ protected:
     }
     void screenChangedAgo(platform::Duration ago) { access().lastScreenChangeAt() = loop().monotonicNow() - ago; }
     std::vector<std::string> autoSwitchLines() { return desktop().logLines("auto-switch"); }
-    std::string placedLine(const std::string& bundleID) { return "placed launched " + bundleID + " for " + signature(); }
+    std::string placedLine(const std::string& bundleID) {
+        return "placed launched " + bundleID + " for " + signature();
+    }
 
     // The editor's window, opened before start-up so that only direct calls place it.
     Element startWithEditorWindow() {
@@ -146,8 +148,8 @@ TEST_F(AppDelegateLaunchTest, DeferralBudgetIsThreeRetries) {
 
         const bool placed = changes == 3;
         EXPECT_EQ(run.desktop.frameOf(window) == firstTarget, placed);
-        EXPECT_EQ(count(run.desktop.logLines("auto-switch"), "placed launched com.example.Editor for " + run.signature()),
-                  placed ? 1u : 0u);
+        const std::string placedText = "placed launched com.example.Editor for " + run.signature();
+        EXPECT_EQ(count(run.desktop.logLines("auto-switch"), placedText), placed ? 1u : 0u);
     }
 }
 
@@ -179,8 +181,8 @@ TEST_F(AppDelegateLaunchTest, PendingPlacementGivesUpWhenSwitchedOffOrTheWindowN
         run.desktop.loop().advance(20s);
 
         EXPECT_TRUE(run.desktop.transcript().empty());
-        EXPECT_EQ(count(run.desktop.logLines("auto-switch"), "placed launched com.example.Editor for " + run.signature()),
-                  0u);
+        const std::string placedText = "placed launched com.example.Editor for " + run.signature();
+        EXPECT_EQ(count(run.desktop.logLines("auto-switch"), placedText), 0u);
     }
 }
 
