@@ -136,6 +136,16 @@ private:
 
     // Periodic capture (AppDelegateCapture.cpp).
     void captureAutoRemember(const std::string& trigger);
+    // The main-thread part of a capture, run to its end in one go once the snapshot is read.
+    void completeCapture(const std::string& trigger, const std::string& signature, const WindowSnapshot& snapshot);
+    void scheduleCaptureTimer();
+    // Creates the window observer with its four callbacks, starts it and keeps it.
+    void startWindowObserver();
+    // The selection trigger: captures only after recent intentional input.
+    void selectionChanged();
+    static platform::Task captureOnMainThread(std::weak_ptr<AppDelegate> owner, std::string trigger);
+    // Time since the last screen-parameter notification; nothing when there has been none.
+    std::optional<Seconds> sinceLastScreenChange() const;
 
     // Launch placement and the start-up sweep (AppDelegateLaunch.cpp).
     void placeLaunchedWindow(const std::string& bundleID, platform::Element element, std::int64_t attempt);

@@ -95,6 +95,11 @@ void AppDelegate::finishLaunching() {
     stableSignature = MonitorSignature::current(platform_.screens);
     currentTenureStart = platform_.mainLoop.monotonicNow();
     observeScreens();
+
+    // The capture timer, the window observer and the start-up sweep, in this order.
+    scheduleCaptureTimer();
+    startWindowObserver();
+    armStartupSweep();
 }
 
 bool AppDelegate::openStorage() {
