@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <iostream>
+
 #include "Application/AutoSwitchSetting.h"
 #include "Application/HotkeyManager.h"
 #include "Application/LiveArrangement.h"
@@ -86,11 +87,14 @@ void AppDelegate::finishLaunching() {
     if (!openStorage()) {
         return;
     }
+    wireStatusBar();
+    refreshMenu();
 
     // The setup present at start-up counts as settled without any judgement.
     lastSignature = MonitorSignature::current(platform_.screens);
     stableSignature = MonitorSignature::current(platform_.screens);
     currentTenureStart = platform_.mainLoop.monotonicNow();
+    observeScreens();
 }
 
 bool AppDelegate::openStorage() {
