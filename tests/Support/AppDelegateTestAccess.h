@@ -58,6 +58,11 @@ public:
         c_.placeLaunchedWindow(bundleID, element, attempt);
     }
     void refreshMenu() const { c_.refreshMenu(); }
+    void beginSaveNewLayout() const { c_.beginSaveNewLayout(); }
+    void beginUpdateLayout(const Uuid& id) const { c_.beginUpdateLayout(id); }
+    void beginUpdateCurrentLayout() const { c_.beginUpdateCurrentLayout(); }
+    void presentRenameDialog(const Layout& layout) const { c_.presentRenameDialog(layout); }
+    void presentNamingDialog() const { c_.presentNamingDialog(); }
 
 private:
     AppDelegate& c_;
