@@ -51,7 +51,7 @@ void AppDelegate::beginSaveNewLayout() {
 void AppDelegate::presentSaveDialog(const WindowSnapshot& windows) {
     platform::assertMainThread(platform_.mainLoop);
     // Noted before this program comes forward for the dialog, so it names the user's application.
-    const auto focusedBefore = DialogSupport::frontmostBundleID(platform_.workspace);
+    const auto focusedBefore = DialogSupport::frontmostOtherBundleID(platform_.workspace);
     const auto windowOrder = captureWindowOrder(platform_, keysOf(windows));
 
     std::size_t layoutNumber = 1;
