@@ -69,6 +69,9 @@ protected:
         return {};
     }
 
+    // Stored behind the menu's back: shown only once the menu is refreshed.
+    void storeUnseenLayout() { store("Unseen", {{appD, {{0.0f, 0.0f, 1.0f, 1.0f}}}}, 50); }
+
     std::vector<ZSlot> zSlotsNow(const std::set<std::string>& bundleIDs) {
         return AppDelegate::captureZSlots(f.desktop.platform(), bundleIDs);
     }
@@ -122,6 +125,7 @@ TEST_F(UpdateTest, CheckedApplicationsGetNewPositionsAndAloneMakeTheOrders) {
          {appB, appD},
          {appB, appD}},
     };
+    storeUnseenLayout();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
         // The user is back in D after the previous dialog.
@@ -141,6 +145,7 @@ TEST_F(UpdateTest, CheckedApplicationsGetNewPositionsAndAloneMakeTheOrders) {
         EXPECT_EQ(updated.name, desk.name);
         EXPECT_EQ(updated.monitorBucket, desk.monitorBucket);
     }
+    EXPECT_TRUE(menuShows("Unseen")) << "the menu was refreshed";
     EXPECT_EQ(setups().lastUsedLayout(sig), std::nullopt) << "an update marks nothing as last used";
     EXPECT_THAT(saveFlowLines(), IsEmpty()) << "the dialog logs nothing";
     EXPECT_EQ(alerts().unscriptedCount(), 0u);
@@ -214,8 +219,6 @@ protected:
         setups().setLastUsedLayout(desk.id, sig);
         access().refreshMenu();
     }
-    // Stored behind the menu's back: shown only once the menu is refreshed.
-    void storeUnseenLayout() { store("Unseen", {{appD, {{0.0f, 0.0f, 1.0f, 1.0f}}}}, 50); }
 };
 
 TEST_F(UpdateCurrentTest, OwnApplicationsWithWindowsAreReplacedAndLogged) {
