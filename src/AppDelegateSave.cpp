@@ -48,8 +48,10 @@ void AppDelegate::beginSaveNewLayout() {
     });
 }
 
-void AppDelegate::presentSaveDialog(const WindowSnapshot& windows) {
+void AppDelegate::presentSaveDialog(const WindowSnapshot& givenWindows) {
     platform::assertMainThread(platform_.mainLoop);
+    // The modal run serves the main queue, which may replace whatever the argument refers to.
+    const WindowSnapshot windows = givenWindows;
     // Noted before this program comes forward for the dialog, so it names the user's application.
     const auto focusedBefore = DialogSupport::frontmostOtherBundleID(platform_.workspace);
     const auto windowOrder = captureWindowOrder(platform_, keysOf(windows));

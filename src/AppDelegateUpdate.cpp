@@ -65,8 +65,11 @@ void AppDelegate::beginUpdateLayout(const Uuid& id) {
     });
 }
 
-void AppDelegate::presentUpdateDialog(const Layout& layout, const WindowSnapshot& windows) {
+void AppDelegate::presentUpdateDialog(const Layout& givenLayout, const WindowSnapshot& givenWindows) {
     platform::assertMainThread(platform_.mainLoop);
+    // The modal run serves the main queue, which may replace whatever the arguments refer to.
+    const Layout layout = givenLayout;
+    const WindowSnapshot windows = givenWindows;
     // Noted before this program comes forward for the dialog, so it names the user's application.
     const auto focusedBefore = DialogSupport::frontmostOtherBundleID(platform_.workspace);
 

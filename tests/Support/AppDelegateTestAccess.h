@@ -60,8 +60,6 @@ public:
     void refreshMenu() const { c_.refreshMenu(); }
     void beginSaveNewLayout() const { c_.beginSaveNewLayout(); }
     void beginUpdateLayout(const Uuid& id) const { c_.beginUpdateLayout(id); }
-    void beginUpdateCurrentLayout() const { c_.beginUpdateCurrentLayout(); }
-    void presentRenameDialog(const Layout& layout) const { c_.presentRenameDialog(layout); }
     void presentNamingDialog() const { c_.presentNamingDialog(); }
 
 private:
