@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -307,6 +308,106 @@ TEST_F(MenuTest, AutoSwitchToggleFromAbsentWritesFalseThenTrue) {
     EXPECT_EQ(f.desktop.platform().userDefaults.object("autoSwitch"), platform::Value(true));
     EXPECT_TRUE(menuShows("✓ Auto-Switch"));
     EXPECT_TRUE(access().userWantsAutoSwitch());
+}
+
+// Every command that opens a dialog, from the menu and from its hot key, reaches the dialog for
+// the layout it names.
+TEST_F(MenuTest, DialogCommandsFromMenuAndHotKeys) {
+    struct Case {
+        const char* what;
+        std::function<void()> command;
+        const char* message;
+        const char* fieldText;  // the rename field starts with the layout's name
+    };
+    const auto menu = [this](std::vector<std::string> titles) {
+        return [this, titles] { ASSERT_TRUE(choose(titles)); };
+    };
+    const auto key = [this](std::uint32_t code) { return [this, code] { press(code); }; };
+    const Case cases[] = {
+        {"save from the menu", menu({"Save as New Layout…"}), "Save current layout", nullptr},
+        {"save by hot key", key(keyS), "Save current layout", nullptr},
+        {"update by id", menu({"Desk", "Update"}), "Update \"Desk\"", nullptr},
+        {"rename by id", menu({"Desk", "Rename…"}), "Rename layout", "Desk"},
+        {"rename current from the menu", menu({"Rename Current (Home)…"}), "Rename layout", "Home"},
+        {"rename current by hot key", key(keyR), "Rename layout", "Home"},
+        {"name the setup", menu({"Name this Monitor Setup…"}), "Name this Monitor Setup", nullptr},
+    };
+    const auto pid = testing::launchRegular(f.desktop, "com.example.Editor");
+    f.desktop.addWindow(pid, {.frame = {100, 100, 400, 300}});
+    save("Desk", 1);
+    const Layout home = save("Home", 2);
+    setups().setLastUsedLayout(home.id, sig);
+    refresh();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        f.desktop.alerts().clear();
+        c.command();
+        f.desktop.loop().runUntilIdle();
+        const auto& shown = f.desktop.alerts().shown();
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_EQ(shown[0].shown.messageText, c.message);
+        if (c.fieldText) {
+            EXPECT_EQ(shown[0].shown.accessoryView->text, c.fieldText);
+        }
+    }
+}
+
+TEST_F(MenuTest, CurrentLayoutCommandsWithoutACurrentLayoutDoNothing) {
+    const auto pid = testing::launchRegular(f.desktop, "com.example.Editor");
+    f.desktop.addWindow(pid, {.frame = {100, 100, 400, 300}});
+    const Layout desk = save("Desk", 1);
+    refresh();
+    const auto before = menuLines();
+    EXPECT_THAT(before, Not(Contains(::testing::StartsWith("Update Current"))));
+    EXPECT_THAT(before, Not(Contains(::testing::StartsWith("Rename Current"))));
+    f.desktop.clearLog();
+
+    press(keyR);
+    press(keyU);
+
+    EXPECT_THAT(f.desktop.alerts().shown(), IsEmpty());
+    EXPECT_THAT(f.desktop.logLines("auto-switch"), IsEmpty());
+    EXPECT_THAT(access().layoutStore()->fetch(sig), ElementsAre(desk));
+}
+
+// Applying a layout makes it the current one; the menu must say so, as its update command acts on it.
+TEST_F(MenuTest, AppliedLayoutIsTheOneTheMenuNamesAndUpdates) {
+    const auto pid = testing::launchRegular(f.desktop, "com.example.Editor");
+    const auto window = f.desktop.addWindow(pid, {.frame = {100, 100, 400, 300}});
+    const Layout x = save("X", 1);
+    Layout y = save("Y", 2);
+    y.positions = {{"com.example.Editor", {{0.5f, 0.5f, 0.25f, 0.25f}}}};
+    access().layoutStore()->upsert(y);
+    setups().setLastUsedLayout(x.id, sig);
+    refresh();
+    ASSERT_TRUE(menuShows("Update Current (X)  ⌃⌥⌘U"));
+
+    press(digitKeys[1]);
+    f.advance(std::chrono::seconds(1));
+
+    EXPECT_TRUE(menuShows("Update Current (Y)  ⌃⌥⌘U"));
+    EXPECT_TRUE(menuShows("Rename Current (Y)…  ⌃⌥⌘R"));
+    EXPECT_FALSE(menuShows("Update Current (X)  ⌃⌥⌘U"));
+    ASSERT_EQ(f.desktop.frameOf(window), (platform::Rect{720, 450, 360, 225}));
+
+    // The user moves the window and updates the current layout from the menu.
+    f.desktop.moveWindowAsUser(window, {0, 0, 720, 900});
+    ASSERT_TRUE(choose({"Update Current (Y)"}));
+    f.advance(std::chrono::seconds(1));
+
+    const auto stored = access().layoutStore()->fetch(sig);
+    ASSERT_EQ(stored.size(), 2u);
+    EXPECT_EQ(stored[0], x);
+    EXPECT_EQ(stored[1].id, y.id);
+    EXPECT_EQ(stored[1].positions, (PositionsMap{{"com.example.Editor", {{0, 0, 0.5f, 1}}}}));
+
+    // And by hot key.
+    f.desktop.moveWindowAsUser(window, {720, 0, 720, 450});
+    press(keyU);
+    f.advance(std::chrono::seconds(1));
+    EXPECT_EQ(access().layoutStore()->fetch(sig).at(1).positions,
+              (PositionsMap{{"com.example.Editor", {{0.5f, 0, 0.5f, 0.5f}}}}));
+    EXPECT_EQ(access().layoutStore()->fetch(sig).at(0), x);
 }
 
 TEST_F(MenuTest, HotKeyPressedJustBeforeTheControllerGoesDoesNothing) {
