@@ -1,6 +1,5 @@
 #include <algorithm>
 #include <set>
-#include <stdexcept>
 
 #include "AppDelegate.h"
 #include "DialogSupport.h"
@@ -10,6 +9,7 @@
 #include "Platform/Whitespace.h"
 #include "Storage/LayoutStore.h"
 #include "Storage/SetupStore.h"
+#include "Storage/StoreFailure.h"
 #include "WindowGeometry/DesktopCanvas.h"
 
 namespace varonel {
@@ -20,14 +20,6 @@ using platform::Rect;
 namespace {
 
 constexpr std::int64_t nameFieldTag = 1;
-
-std::set<std::string> keysOf(const WindowSnapshot& windows) {
-    std::set<std::string> keys;
-    for (const auto& [bundleID, frames] : windows) {
-        keys.insert(bundleID);
-    }
-    return keys;
-}
 
 }  // namespace
 
@@ -48,30 +40,33 @@ void AppDelegate::beginSaveNewLayout() {
     });
 }
 
-void AppDelegate::presentSaveDialog(const WindowSnapshot& windows) {
+void AppDelegate::presentSaveDialog(const WindowSnapshot& givenWindows) {
     platform::assertMainThread(platform_.mainLoop);
+    // The modal run serves the main queue, which may replace whatever the argument refers to.
+    const WindowSnapshot windows = givenWindows;
     // Noted before this program comes forward for the dialog, so it names the user's application.
-    const auto focusedBefore = DialogSupport::frontmostBundleID(platform_.workspace);
-    const auto windowOrder = captureWindowOrder(platform_, keysOf(windows));
-
-    std::size_t layoutNumber = 1;
-    try {
-        layoutNumber = layoutStore->fetch(MonitorSignature::current(platform_.screens)).size() + 1;
-    } catch (const std::runtime_error&) {
-        layoutNumber = 1;
-    }
-    const std::string placeholder = "Layout " + std::to_string(layoutNumber);
-
+    const auto focusedBefore = DialogSupport::frontmostOtherBundleID(platform_.workspace);
     std::vector<std::string> bundleIDs;
     for (const auto& [bundleID, frames] : windows) {
         bundleIDs.push_back(bundleID);  // the snapshot is ordered by identifier
     }
+    const auto windowOrder = captureWindowOrder(platform_, std::set<std::string>(bundleIDs.begin(), bundleIDs.end()));
+
+    std::size_t layoutNumber = 1;
+    try {
+        layoutNumber = layoutStore->fetch(MonitorSignature::current(platform_.screens)).size() + 1;
+    } catch (const StoreFailure&) {
+        layoutNumber = 1;
+    }
+    const std::string placeholder = "Layout " + std::to_string(layoutNumber);
+
     const double rows = static_cast<double>(bundleIDs.size()) * DialogSupport::rowHeight;
     AlertView container = AlertView::container(Rect(0, 0, DialogSupport::accessoryWidth, rows + 54));
     container.subviews.push_back(
         AlertView::textField(Rect(0, rows + 30, DialogSupport::accessoryWidth, 24), "", placeholder, nameFieldTag));
-    container.subviews.push_back(AlertView::label(Rect(0, rows, DialogSupport::accessoryWidth, DialogSupport::rowHeight),
-                                                  "Include apps:", platform::TextColor::secondaryLabel));
+    container.subviews.push_back(
+        AlertView::label(Rect(0, rows, DialogSupport::accessoryWidth, DialogSupport::rowHeight),
+                         "Include apps:", platform::TextColor::secondaryLabel));
     const auto checklist = DialogSupport::addCheckboxes(container, bundleIDs, platform_.workspace,
                                                         [](const std::string&) { return true; });
 
@@ -151,12 +146,12 @@ void AppDelegate::snapshotLayout(const std::optional<Uuid>& existingID, const st
             bool stored = true;
             try {
                 store->upsert(layout);
-            } catch (const std::runtime_error& error) {
+            } catch (const StoreFailure& error) {
                 // Not reported as saved: the setup's last-used mark must not name a layout that has
                 // no row.
                 stored = false;
-                Log::write(platform.systemLog, Log::autoSwitch(), platform::LogLevel::error, "save-flow: save FAILED: {}",
-                           error.what());
+                Log::write(platform.systemLog, Log::autoSwitch(), platform::LogLevel::error,
+                           "save-flow: save FAILED: {}", error.what());
             }
 
             platform.mainLoop.async([weakSelf, id = layout.id, signature, stored] {
@@ -167,7 +162,7 @@ void AppDelegate::snapshotLayout(const std::optional<Uuid>& existingID, const st
                 if (stored) {
                     try {
                         self->setupStore->setLastUsedLayout(id, signature);
-                    } catch (const std::runtime_error&) {
+                    } catch (const StoreFailure&) {
                         // The mark is a convenience; the layout itself is stored.
                     }
                 }

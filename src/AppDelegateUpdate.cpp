@@ -1,12 +1,12 @@
 #include <algorithm>
 #include <set>
-#include <stdexcept>
 
 #include "AppDelegate.h"
 #include "DialogSupport.h"
 #include "Log.h"
 #include "Platform/Platform.h"
 #include "Storage/LayoutStore.h"
+#include "Storage/StoreFailure.h"
 #include "WindowGeometry/DesktopCanvas.h"
 
 namespace varonel {
@@ -52,7 +52,7 @@ void AppDelegate::beginUpdateLayout(const Uuid& id) {
     std::vector<Layout> layouts;
     try {
         layouts = layoutStore->fetchAll();
-    } catch (const std::runtime_error&) {
+    } catch (const StoreFailure&) {
         return;
     }
     const auto found = std::find_if(layouts.begin(), layouts.end(), [&](const Layout& l) { return l.id == id; });
@@ -65,10 +65,13 @@ void AppDelegate::beginUpdateLayout(const Uuid& id) {
     });
 }
 
-void AppDelegate::presentUpdateDialog(const Layout& layout, const WindowSnapshot& windows) {
+void AppDelegate::presentUpdateDialog(const Layout& givenLayout, const WindowSnapshot& givenWindows) {
     platform::assertMainThread(platform_.mainLoop);
+    // The modal run serves the main queue, which may replace whatever the arguments refer to.
+    const Layout layout = givenLayout;
+    const WindowSnapshot windows = givenWindows;
     // Noted before this program comes forward for the dialog, so it names the user's application.
-    const auto focusedBefore = DialogSupport::frontmostBundleID(platform_.workspace);
+    const auto focusedBefore = DialogSupport::frontmostOtherBundleID(platform_.workspace);
 
     std::vector<std::string> bundleIDs;
     for (const auto& [bundleID, frames] : windows) {
@@ -76,8 +79,9 @@ void AppDelegate::presentUpdateDialog(const Layout& layout, const WindowSnapshot
     }
     const double rows = static_cast<double>(bundleIDs.size()) * DialogSupport::rowHeight;
     AlertView container = AlertView::container(Rect(0, 0, DialogSupport::accessoryWidth, rows + 30));
-    container.subviews.push_back(AlertView::label(Rect(0, rows + 8, DialogSupport::accessoryWidth, DialogSupport::rowHeight),
-                                                  "Update positions for:", platform::TextColor::secondaryLabel));
+    container.subviews.push_back(
+        AlertView::label(Rect(0, rows + 8, DialogSupport::accessoryWidth, DialogSupport::rowHeight),
+                         "Update positions for:", platform::TextColor::secondaryLabel));
     const auto checklist = DialogSupport::addCheckboxes(
         container, bundleIDs, platform_.workspace,
         [&](const std::string& bundleID) { return layout.positions.contains(bundleID); });
@@ -107,13 +111,11 @@ void AppDelegate::presentUpdateDialog(const Layout& layout, const WindowSnapshot
     const std::set<std::string> checkedSet(checked.begin(), checked.end());
     updated.windowOrder = captureWindowOrder(platform_, checkedSet);
     updated.zOrder = captureZSlots(platform_, checkedSet);
-    updated.focusedBundleID = focusedBefore ? focusedBefore : DialogSupport::frontmostOtherBundleID(platform_.workspace);
+    updated.focusedBundleID =
+        focusedBefore ? focusedBefore : DialogSupport::frontmostOtherBundleID(platform_.workspace);
     updated.lastUsedAt = platform_.mainLoop.now();
-    try {
-        layoutStore->upsert(updated);
-    } catch (const std::runtime_error&) {
-        // Dropped: the menu is refreshed all the same.
-    }
+    // A failed write is dropped: the menu is refreshed all the same.
+    writeOrDrop([&] { layoutStore->upsert(updated); });
     refreshMenu();
 }
 
@@ -147,7 +149,7 @@ void AppDelegate::commitUpdateCurrent(const Layout& layout, const WindowSnapshot
     }
     updated.windowOrder = captureWindowOrder(platform_, replaced);
     updated.zOrder = captureZSlots(platform_, replaced);
-    updated.focusedBundleID = DialogSupport::frontmostBundleID(platform_.workspace);
+    updated.focusedBundleID = DialogSupport::frontmostOtherBundleID(platform_.workspace);
     updated.lastUsedAt = platform_.mainLoop.now();
 
     const std::string displayName = layout.displayName(platform_.workspace);
@@ -155,7 +157,7 @@ void AppDelegate::commitUpdateCurrent(const Layout& layout, const WindowSnapshot
         layoutStore->upsert(updated);
         Log::write(platform_.systemLog, Log::autoSwitch(), platform::LogLevel::normal,
                    "save-flow: updated current \"{}\"", displayName);
-    } catch (const std::runtime_error& error) {
+    } catch (const StoreFailure& error) {
         Log::write(platform_.systemLog, Log::autoSwitch(), platform::LogLevel::error,
                    "save-flow: update FAILED \"{}\": {}", displayName, error.what());
     }
