@@ -20,6 +20,11 @@ void configure(SQLite::Database& connection) {
 SQLite::Database openWriter(const std::filesystem::path& path) {
     try {
         SQLite::Database writer(path, writerFlags, /*busy timeout*/ 0);
+        // SQLite opens a write-protected file read-only without a word; every write would then fail
+        // one by one, long after start-up.
+        if (sqlite3_db_readonly(writer.getHandle(), "main") == 1) {
+            throw StorageError("the database file cannot be written: " + path.string(), SQLITE_READONLY);
+        }
         // Also the first statement to read the file, so a file that is not a database fails here.
         writer.exec("PRAGMA journal_mode = WAL");
         configure(writer);
@@ -65,9 +70,16 @@ DatabasePool::ReaderLease DatabasePool::acquireReader() {
 }
 
 void DatabasePool::giveBack(std::unique_ptr<SQLite::Database> connection) {
+    // A connection still inside a transaction (its rollback failed) would fail every read it served
+    // from now on: it is closed, after the lock is released, and a fresh one opened when needed.
+    const bool insideTransaction = sqlite3_get_autocommit(connection->getHandle()) == 0;
     {
         std::lock_guard lock(readersMutex_);
-        idleReaders_.push_back(std::move(connection));
+        if (insideTransaction) {
+            --openReaders_;
+        } else {
+            idleReaders_.push_back(std::move(connection));
+        }
     }
     readerGivenBack_.notify_one();
 }

@@ -7,6 +7,7 @@
 #include "Storage/DatabaseMigrator.h"
 #include "Storage/StorageError.h"
 #include "StorageTestSupport.h"
+#include "UnprivilegedProcess.h"
 
 namespace varonel {
 namespace {
@@ -141,6 +142,29 @@ TEST_F(AppDatabaseTest, StartFailsOnAFileThatIsNotADatabase) {
         EXPECT_EQ(error.resultCode(), SQLITE_NOTADB) << error.what();
     }
     EXPECT_EQ(testing::fileContents(file), contents);
+}
+
+TEST_F(AppDatabaseTest, StartFailsOnAFileThatCannotBeWritten) {
+    // A database from an earlier start, write-protected in a folder that stays writable.
+    const std::filesystem::path file = folder.path() / "app.db";
+    { AppDatabase database(file); }
+    DirectConnection(file).exec("INSERT INTO setups (signature, name) VALUES ('A', 'Desk')");
+    std::filesystem::permissions(file, std::filesystem::perms::owner_read | std::filesystem::perms::group_read |
+                                           std::filesystem::perms::others_read);
+    const std::string before = testing::fileContents(file);
+
+    enum Outcome { refusedAsReadOnly, opened, otherFailure };
+    const int outcome = testing::exitStatusAsUnprivilegedUser(folder.path(), [&] {
+        try {
+            AppDatabase database(file);
+            return opened;
+        } catch (const StorageError& error) {
+            std::fprintf(stderr, "%s\n", error.what());
+            return error.resultCode() == SQLITE_READONLY ? refusedAsReadOnly : otherFailure;
+        }
+    });
+    EXPECT_EQ(outcome, refusedAsReadOnly);
+    EXPECT_EQ(testing::fileContents(file), before);
 }
 
 TEST_F(AppDatabaseTest, StartFailsInAFolderThatDoesNotExist) {

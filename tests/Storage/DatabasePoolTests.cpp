@@ -7,6 +7,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <string_view>
 #include <thread>
 
 #include <SQLiteCpp/Statement.h>
@@ -192,6 +193,29 @@ TEST_F(DatabasePoolTest, FiveReadsRunAtOnceAndNoMore) {
     }
     EXPECT_TRUE(fiveSeen);
     EXPECT_EQ(mostInside, static_cast<int>(DatabasePool::maximumReaders));
+}
+
+// Refuses every ROLLBACK a connection prepares, so that rolling back fails as it may on a real fault.
+int refuseRollback(void*, int action, const char* argument, const char*, const char*, const char*) {
+    return action == SQLITE_TRANSACTION && argument != nullptr && std::string_view(argument) == "ROLLBACK"
+               ? SQLITE_DENY
+               : SQLITE_OK;
+}
+
+TEST_F(DatabasePoolTest, AReaderLeftInsideATransactionIsClosedNotServedAgain) {
+    struct WorkFailed {};
+    // More times than there are readers: a closed reader must give its place in the pool back.
+    for (std::size_t round = 0; round <= DatabasePool::maximumReaders; ++round) {
+        EXPECT_THROW(pool.read([](SQLite::Database& db) -> int {
+            sqlite3_set_authorizer(db.getHandle(), refuseRollback, nullptr);
+            throw WorkFailed{};
+        }),
+                     WorkFailed);
+        pool.write([&](SQLite::Database& db) {
+            db.exec("UPDATE pair SET version = " + std::to_string(round + 1) + " WHERE side = 'left'");
+        });
+        EXPECT_EQ(readVersion("left"), static_cast<std::int64_t>(round + 1));
+    }
 }
 
 TEST(DatabasePoolStores, FetchesFromOtherThreadsNeverSeeHalfAnUpsert) {
