@@ -28,69 +28,99 @@ namespace {
 
 using testing::crash::StoreState;
 
-// What the writing process said before it was killed.
+// The writing process, started on a database file from a given operation number; killed with
+// SIGKILL at the latest when this object goes.
+class Writer {
+public:
+    Writer(const std::filesystem::path& file, std::uint64_t first) {
+        int pipeEnds[2];
+        if (pipe(pipeEnds) != 0) {
+            throw std::runtime_error("cannot create a pipe");
+        }
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDOUT_FILENO);
+        posix_spawn_file_actions_addclose(&actions, pipeEnds[0]);
+        const std::string firstText = std::to_string(first);
+        std::vector<char*> arguments = {const_cast<char*>(VARONEL_CRASH_WRITER), const_cast<char*>(file.c_str()),
+                                        const_cast<char*>(firstText.c_str()), nullptr};
+        const int spawned = posix_spawn(&pid_, VARONEL_CRASH_WRITER, &actions, nullptr, arguments.data(), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        close(pipeEnds[1]);
+        output_ = pipeEnds[0];
+        if (spawned != 0) {
+            close(output_);
+            throw std::runtime_error("cannot start the writer");
+        }
+    }
+    ~Writer() {
+        if (!killed_) {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, nullptr, 0);
+        }
+        close(output_);
+    }
+    Writer(const Writer&) = delete;
+    Writer& operator=(const Writer&) = delete;
+
+    // Waits until the writer has written `count` lines in all (or has ended).
+    void waitForLines(std::size_t count) {
+        while (static_cast<std::size_t>(std::count(text_.begin(), text_.end(), '\n')) < count && readMore()) {
+        }
+    }
+
+    // Kills it and returns every line it wrote. Fails when it had ended by itself.
+    std::vector<std::string> kill9() {
+        kill(pid_, SIGKILL);
+        int status = 0;
+        waitpid(pid_, &status, 0);
+        killed_ = true;
+        while (readMore()) {
+        }
+        if (!WIFSIGNALED(status) || WTERMSIG(status) != SIGKILL) {
+            throw std::runtime_error("the writer ended before the kill: " + text_);
+        }
+        std::vector<std::string> lines;
+        std::istringstream stream(text_);
+        for (std::string line; std::getline(stream, line);) {
+            lines.push_back(line);
+        }
+        return lines;
+    }
+
+private:
+    bool readMore() {
+        char buffer[4096];
+        const ssize_t got = read(output_, buffer, sizeof buffer);
+        if (got <= 0) {
+            return false;
+        }
+        text_.append(buffer, static_cast<std::size_t>(got));
+        return true;
+    }
+
+    pid_t pid_ = 0;
+    int output_ = -1;
+    bool killed_ = false;
+    std::string text_;
+};
+
+// What the writer acknowledged before it was killed.
 struct Acknowledged {
     bool opening = false;
     std::vector<std::uint64_t> operations;
 };
 
-// Starts the writer on `file` from operation `first` and kills it with SIGKILL `delay` after it has
-// said it is opening the database and acknowledged `acknowledgedBeforeKill` operations. Returns all it
-// acknowledged. The delay is real time: the point is to land the kill at an unforeseen moment of
-// real writes.
+// Kills a writer `delay` after it has said it is opening the database and acknowledged
+// `acknowledgedBeforeKill` operations. The delay is real time: the point is to land the kill at an
+// unforeseen moment of real writes.
 Acknowledged runAndKill(const std::filesystem::path& file, std::uint64_t first, std::size_t acknowledgedBeforeKill,
                         std::chrono::microseconds delay) {
-    int pipeEnds[2];
-    if (pipe(pipeEnds) != 0) {
-        throw std::runtime_error("cannot create a pipe");
-    }
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addclose(&actions, pipeEnds[0]);
-    const std::string firstText = std::to_string(first);
-    std::vector<char*> arguments = {const_cast<char*>(VARONEL_CRASH_WRITER), const_cast<char*>(file.c_str()),
-                                    const_cast<char*>(firstText.c_str()), nullptr};
-    pid_t child = 0;
-    const int spawned = posix_spawn(&child, VARONEL_CRASH_WRITER, &actions, nullptr, arguments.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    close(pipeEnds[1]);
-    if (spawned != 0) {
-        close(pipeEnds[0]);
-        throw std::runtime_error("cannot start the writer");
-    }
-
-    std::string output;
-    char buffer[4096];
-    const auto linesRead = [&] { return static_cast<std::size_t>(std::count(output.begin(), output.end(), '\n')); };
-    // "open" and then the acknowledgements to wait for.
-    while (linesRead() < 1 + acknowledgedBeforeKill) {
-        const ssize_t got = read(pipeEnds[0], buffer, sizeof buffer);
-        if (got <= 0) {
-            break;
-        }
-        output.append(buffer, static_cast<std::size_t>(got));
-    }
+    Writer writer(file, first);
+    writer.waitForLines(1 + acknowledgedBeforeKill);
     std::this_thread::sleep_for(delay);
-    kill(child, SIGKILL);
-    int status = 0;
-    waitpid(child, &status, 0);
-    while (true) {
-        const ssize_t got = read(pipeEnds[0], buffer, sizeof buffer);
-        if (got <= 0) {
-            break;
-        }
-        output.append(buffer, static_cast<std::size_t>(got));
-    }
-    close(pipeEnds[0]);
-    if (!WIFSIGNALED(status) || WTERMSIG(status) != SIGKILL) {
-        throw std::runtime_error("the writer ended before the kill: " + output);
-    }
-
     Acknowledged result;
-    std::istringstream lines(output);
-    std::string line;
-    while (std::getline(lines, line)) {
+    for (const std::string& line : writer.kill9()) {
         if (line == "open") {
             result.opening = true;
         } else {
@@ -98,6 +128,15 @@ Acknowledged runAndKill(const std::filesystem::path& file, std::uint64_t first, 
         }
     }
     return result;
+}
+
+// How long this machine takes to create and migrate a fresh file, up to the first finished write.
+std::chrono::microseconds timeToFirstWrite(const std::filesystem::path& file) {
+    Writer writer(file, 0);
+    writer.waitForLines(1);
+    const auto start = std::chrono::steady_clock::now();
+    writer.waitForLines(2);
+    return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start);
 }
 
 std::string integrityCheck(AppDatabase& database) {
@@ -109,15 +148,16 @@ TEST(CrashSafety, KilledWritesLoseNothingAcknowledgedAndTearNothing) {
     testing::TemporaryFolder folder;
     const std::filesystem::path file = folder.path() / "app.db";
     constexpr int rounds = 48;
-    // Every sixth round starts on a fresh file and kills it within its first tens of milliseconds,
-    // most often while the file is being created and migrated. The others kill it after a random
-    // number of finished operations, a random fraction of an operation later.
-    constexpr int freshEvery = 6;
+    // Every fourth round starts on a fresh file and kills it most often while the file is being
+    // created and migrated. The others kill it after a random number of finished operations, a random
+    // fraction of an operation later.
+    constexpr int freshEvery = 4;
+    const std::chrono::microseconds opening = timeToFirstWrite(folder.path() / "calibration.db");
 
     std::random_device device;
     const unsigned seed = device();
     std::mt19937 random(seed);
-    std::cout << "kill-timing seed " << seed << "\n";
+    std::cout << "kill-timing seed " << seed << ", " << opening.count() << " us to the first write on a fresh file\n";
 
     StoreState expected;
     std::uint64_t next = 0;
@@ -133,7 +173,8 @@ TEST(CrashSafety, KilledWritesLoseNothingAcknowledgedAndTearNothing) {
             expected = StoreState();
         }
         const std::size_t waitFor = fresh ? 0 : std::uniform_int_distribution<std::size_t>(0, 30)(random);
-        const std::chrono::microseconds delay(std::uniform_int_distribution<int>(0, fresh ? 60'000 : 3'000)(random));
+        const std::chrono::microseconds delay(std::uniform_int_distribution<std::int64_t>(
+            0, fresh ? opening.count() * 5 / 4 : 3'000)(random));
         const Acknowledged acks = runAndKill(file, next, waitFor, delay);
         ASSERT_TRUE(acks.opening) << "round " << round;
         for (std::size_t index = 0; index < acks.operations.size(); ++index) {
