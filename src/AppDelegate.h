@@ -12,6 +12,7 @@
 #include "Application/ZOrderWindow.h"
 #include "Models/Layout.h"
 #include "Models/Uuid.h"
+#include "Platform/ApplicationObject.h"
 #include "Platform/MainLoop.h"
 #include "Platform/Subscription.h"
 #include "Platform/Value.h"
@@ -42,7 +43,7 @@ enum class SkipActivation : bool { no = false, yes = true };
 // follows screen changes, switches layouts, captures the arrangement, places new windows and carries
 // out the user's commands. Lives in a shared pointer; everything it hands out holds it weakly.
 // Main thread only.
-class AppDelegate final : public std::enable_shared_from_this<AppDelegate> {
+class AppDelegate final : public platform::ApplicationDelegate, public std::enable_shared_from_this<AppDelegate> {
     struct Key {
         explicit Key() = default;
     };
@@ -58,12 +59,12 @@ public:
 
     static std::shared_ptr<AppDelegate> create(platform::Platform& platform);
     AppDelegate(Key, platform::Platform& platform);
-    ~AppDelegate();
+    ~AppDelegate() override;
     AppDelegate(const AppDelegate&) = delete;
     AppDelegate& operator=(const AppDelegate&) = delete;
 
     // The platform's launch notification.
-    void applicationDidFinishLaunching();
+    void applicationDidFinishLaunching() override;
 
     // Window-order and stacking-order queries of the desktop as it is now. They keep no state and
     // touch none of the controller's, so they are static and open to their tests. Called on the
@@ -104,6 +105,12 @@ private:
     void finishLaunching();
     void setupEditMenu();
     bool userWantsAutoSwitch() const;
+    // Tests the trust at once, then once a second, until it is granted or the controller is gone.
+    static platform::Task waitForTrust(std::weak_ptr<AppDelegate> owner, platform::Platform& platform);
+    // Opens the database and both stores; on failure reports it and ends the program.
+    bool openStorage();
+    // An error-level line and a line on standard error with the description, then exit status 1.
+    void reportStartupFailure(const std::string& description);
 
     // Screen changes (AppDelegateScreens.cpp).
     void screensChanged();

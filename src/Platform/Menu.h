@@ -92,6 +92,9 @@ private:
 // An ordered list of items. The platform shows a menu as it stands when it opens.
 class Menu {
 public:
+    explicit Menu(std::string title = "") : title_(std::move(title)) {}
+
+    const std::string& title() const { return title_; }
     const std::vector<std::shared_ptr<MenuItem>>& items() const { return items_; }
 
     // Makes an item, appends it and hands it back for further settings.
@@ -103,6 +106,7 @@ public:
     void removeAllItems() { items_.clear(); }
 
 private:
+    std::string title_;
     std::vector<std::shared_ptr<MenuItem>> items_;
 };
 

@@ -3,7 +3,7 @@
 namespace varonel {
 
 ColumnError::ColumnError(std::string column, const std::string& needed, const std::string& found)
-    : std::runtime_error("column " + column + " holds " + found + " where " + needed + " is needed"),
+    : StoreFailure("column " + column + " holds " + found + " where " + needed + " is needed"),
       column_(std::move(column)) {}
 
 }  // namespace varonel

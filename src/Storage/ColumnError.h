@@ -1,13 +1,14 @@
 #pragma once
 
-#include <stdexcept>
 #include <string>
+
+#include "Storage/StoreFailure.h"
 
 namespace varonel {
 
 // A stored row whose column holds NULL where a value is required, or a value of a kind the reader
 // cannot take (text where a number is needed, a number where a document is needed).
-class ColumnError : public std::runtime_error {
+class ColumnError : public StoreFailure {
 public:
     ColumnError(std::string column, const std::string& needed, const std::string& found);
 

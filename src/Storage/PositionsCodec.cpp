@@ -165,7 +165,7 @@ private:
 }  // namespace
 
 PositionsCodec::CodecError::CodecError(Kind kind)
-    : std::runtime_error("positions data is in no recognised format"), kind_(kind) {}
+    : StoreFailure("positions data is in no recognised format"), kind_(kind) {}
 
 PositionsMap PositionsCodec::decode(std::string_view data) {
     PositionsReader reader;

@@ -1,9 +1,9 @@
 #pragma once
 
-#include <stdexcept>
 #include <string_view>
 
 #include "Models/Layout.h"
+#include "Storage/StoreFailure.h"
 
 namespace varonel {
 
@@ -12,7 +12,7 @@ namespace varonel {
 // to a single frame.
 namespace PositionsCodec {
 
-class CodecError : public std::runtime_error {
+class CodecError : public StoreFailure {
 public:
     enum class Kind {
         unrecognizedFormat,  // the data is in neither positions form

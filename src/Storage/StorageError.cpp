@@ -3,6 +3,6 @@
 namespace varonel {
 
 StorageError::StorageError(const std::string& message, int extendedResultCode)
-    : std::runtime_error(message), extendedResultCode_(extendedResultCode) {}
+    : StoreFailure(message), extendedResultCode_(extendedResultCode) {}
 
 }  // namespace varonel

@@ -1,12 +1,12 @@
 #pragma once
 
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "Models/Layout.h"
+#include "Storage/StoreFailure.h"
 
 namespace varonel {
 
@@ -16,9 +16,9 @@ namespace varonel {
 namespace StoredDocuments {
 
 // A value that has no JSON form: a number that is not finite, text that is not UTF-8.
-class WriteError : public std::runtime_error {
+class WriteError : public StoreFailure {
 public:
-    using std::runtime_error::runtime_error;
+    using StoreFailure::StoreFailure;
 };
 
 // Numbers are written with the fewest digits that read back as the same 32-bit float.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <any>
 
+#include "Application/AutoSwitchSetting.h"
 #include "Models/ApplicationTitle.h"
 
 namespace varonel {
@@ -20,8 +21,6 @@ using platform::Path;
 using platform::Rect;
 
 namespace {
-
-constexpr const char* autoSwitchKey = "autoSwitch";
 
 // The same combinations the global hot keys use, so the menu shows them.
 constexpr ModifierFlags hotKeyModifiers = ModifierFlags::control | ModifierFlags::option | ModifierFlags::command;
@@ -158,9 +157,7 @@ void StatusBarController::rebuildMenu(const std::vector<Layout>& layouts) {
     menu_->addItem("Name this Monitor Setup…", action("nameVaronel", &StatusBarController::nameVaronel), "");
     menu_->addSeparator();
 
-    // An absent key means on.
-    const bool autoSwitch =
-        !platform_.userDefaults.object(autoSwitchKey) || platform_.userDefaults.boolForKey(autoSwitchKey);
+    const bool autoSwitch = AutoSwitchSetting::isOn(platform_.userDefaults);
     menu_->addItem("Auto-Switch", action("toggleAutoSwitch", &StatusBarController::toggleAutoSwitch), "")
         .setState(autoSwitch ? ControlState::on : ControlState::off);
     const bool launchesAtLogin = platform_.loginItem.status() == platform::LoginItemStatus::enabled;

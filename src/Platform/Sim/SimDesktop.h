@@ -241,7 +241,7 @@ private:
     std::unique_ptr<SimScreens> screens_;
     std::unique_ptr<SimEventSource> eventSource_;
     SimStatusBar statusBar_;
-    SimApplicationObject applicationObject_;
+    SimApplicationObject applicationObject_{loop_};
     SimHotKeys hotKeys_;
     SimLoginItem loginItem_;
     SimFonts fonts_;
