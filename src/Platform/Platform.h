@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Platform/Accessibility.h"
+#include "Platform/Alerts.h"
 #include "Platform/EventSource.h"
 #include "Platform/FileManager.h"
 #include "Platform/MainLoop.h"
@@ -35,6 +36,7 @@ struct Platform {
     HotKeys& hotKeys;
     LoginItem& loginItem;
     Fonts& fonts;
+    Alerts& alerts;
 };
 
 }  // namespace varonel::platform

@@ -32,7 +32,7 @@ SimDesktop::SimDesktop()
       })),
       platform_(std::make_unique<platform::Platform>(platform::Platform{
           *screens_, *accessibility_, *workspace_, *windowServer_, *eventSource_, defaults_, notifications_, loop_,
-          log_, files_, statusBar_, applicationObject_, hotKeys_, loginItem_, fonts_})) {}
+          log_, files_, statusBar_, applicationObject_, hotKeys_, loginItem_, fonts_, alerts_})) {}
 
 SimDesktop::~SimDesktop() {
     // Blocks still queued may own objects that call the desktop's services as they go; they must

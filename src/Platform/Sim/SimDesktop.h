@@ -12,6 +12,7 @@
 #include "Platform/Platform.h"
 #include "Platform/Sim/SimMainLoop.h"
 #include "Platform/Sim/SimServices.h"
+#include "Platform/Sim/SimAlerts.h"
 #include "Platform/Sim/SimApplicationObject.h"
 #include "Platform/Sim/SimDrawing.h"
 #include "Platform/Sim/SimHotKeys.h"
@@ -192,6 +193,7 @@ public:
     SimHotKeys& hotKeys() { return hotKeys_; }
     SimLoginItem& loginItem() { return loginItem_; }
     SimFonts& fonts() { return fonts_; }
+    SimAlerts& alerts() { return alerts_; }
 
 private:
     friend class SimAccessibility;
@@ -245,6 +247,7 @@ private:
     SimHotKeys hotKeys_;
     SimLoginItem loginItem_;
     SimFonts fonts_;
+    SimAlerts alerts_{loop_, [this] { return applicationObject_.activations(); }};
     std::unique_ptr<platform::Platform> platform_;
 };
 

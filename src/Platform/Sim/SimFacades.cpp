@@ -42,7 +42,7 @@ void SimObserver::notify(Element window, const std::string& notification) {
         }
         std::weak_ptr<bool> alive = alive_;
         void* refcon = registration.refcon;
-        desktop_.loop().async([this, alive, window, notification, refcon] {
+        desktop_.loop().asyncInDefaultMode([this, alive, window, notification, refcon] {
             // The platform delivers only through a source still on the run loop.
             const auto isAlive = alive.lock();
             if (isAlive && *isAlive && sourceAdded_) {

@@ -1,5 +1,7 @@
 #include "Platform/Sim/SimMainLoop.h"
 
+#include <algorithm>
+
 namespace varonel::sim {
 
 using platform::Duration;
@@ -19,7 +21,17 @@ void SimMainLoop::discardPending() {
     while (!queue_.empty()) {
         queue_.pop();
     }
+    waitingForDefaultMode_.clear();
     background_.clear();
+}
+
+void SimMainLoop::endModal() {
+    if (modalDepth_ > 0 && --modalDepth_ == 0) {
+        for (Scheduled& waiting : waitingForDefaultMode_) {
+            queue_.push(std::move(waiting));
+        }
+        waitingForDefaultMode_.clear();
+    }
 }
 
 void SimMainLoop::async(std::function<void()> block) {
@@ -27,7 +39,16 @@ void SimMainLoop::async(std::function<void()> block) {
 }
 
 void SimMainLoop::asyncAfter(Duration delay, std::shared_ptr<platform::WorkItem> item) {
-    queue_.push(Scheduled{elapsed_ + std::max(delay, Duration::zero()), nextSequence_++, std::move(item)});
+    schedule(delay, std::move(item), false);
+}
+
+void SimMainLoop::asyncAfterInDefaultMode(Duration delay, std::shared_ptr<platform::WorkItem> item) {
+    schedule(delay, std::move(item), true);
+}
+
+void SimMainLoop::schedule(Duration delay, std::shared_ptr<platform::WorkItem> item, bool defaultModeOnly) {
+    queue_.push(Scheduled{elapsed_ + std::max(delay, Duration::zero()), nextSequence_++, std::move(item),
+                          defaultModeOnly});
 }
 
 platform::RepeatingTimer SimMainLoop::scheduleRepeatingTimer(Duration interval, std::function<void()> block) {
@@ -45,11 +66,11 @@ platform::RepeatingTimer SimMainLoop::scheduleRepeatingTimer(Duration interval, 
         }
         // Schedule the next tick before running this one, as a repeating timer does.
         if (auto next = weakFire.lock()) {
-            asyncAfter(state->interval, [next] { (*next)(); });
+            asyncAfterInDefaultMode(state->interval, std::make_shared<platform::WorkItem>([next] { (*next)(); }));
         }
         state->block();
     };
-    asyncAfter(interval, [fire] { (*fire)(); });
+    asyncAfterInDefaultMode(interval, std::make_shared<platform::WorkItem>([fire] { (*fire)(); }));
     return platform::RepeatingTimer([state] { state->valid = false; });
 }
 
@@ -78,15 +99,21 @@ void SimMainLoop::advance(Duration duration) {
     const Duration target = elapsed_ + std::max(duration, Duration::zero());
     for (;;) {
         runBackgroundJobs();
-        if (queue_.empty() || queue_.top().due > target) {
+        // A modal run inside an item may have moved the clock past the target; what fell due
+        // meanwhile is due now.
+        if (queue_.empty() || queue_.top().due > std::max(target, elapsed_)) {
             break;
         }
         Scheduled next = queue_.top();
         queue_.pop();
-        elapsed_ = next.due;
+        if (next.defaultModeOnly && isModal()) {
+            waitingForDefaultMode_.push_back(std::move(next));
+            continue;
+        }
+        elapsed_ = std::max(elapsed_, next.due);
         next.item->perform();
     }
-    elapsed_ = target;
+    elapsed_ = std::max(elapsed_, target);
 }
 
 }  // namespace varonel::sim
