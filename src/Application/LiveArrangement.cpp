@@ -174,7 +174,7 @@ Task LiveArrangement::raise(std::weak_ptr<LiveArrangement> owner, platform::Plat
                 co_return;
             }
             platform.accessibility.performAction(window->element, platform::ax::raise);
-            co_await Task::pause(std::chrono::milliseconds(stagger));
+            co_await Task::pause(staggerPause(stagger));
         }
         if (!full.empty()) {
             if (task.isCancelled()) {
@@ -213,7 +213,7 @@ Task LiveArrangement::raise(std::weak_ptr<LiveArrangement> owner, platform::Plat
         if (attempt == lastAttempt) {
             break;
         }
-        stagger = std::min(stagger * staggerGrowth, maximumStaggerMs);
+        stagger = nextStagger(stagger);
         Log::write(platform.systemLog, Log::autoSwitch(), LogLevel::normal, "z-order scrambled (load?) — retry at {}ms for {}",
                    stagger, key);
         ++attempt;
@@ -227,6 +227,17 @@ Task LiveArrangement::raise(std::weak_ptr<LiveArrangement> owner, platform::Plat
     if (const auto arrangement = owner.lock()) {
         arrangement->zOrderTasks.erase(key);
     }
+}
+
+std::int64_t LiveArrangement::nextStagger(std::int64_t stagger) {
+    // Compared before multiplying, so that a huge configured stagger cannot overflow.
+    return stagger >= maximumStaggerMs / staggerGrowth ? maximumStaggerMs : stagger * staggerGrowth;
+}
+
+platform::Duration LiveArrangement::staggerPause(std::int64_t stagger) {
+    // Clamped in milliseconds: converting a huge count to the clock's unit would overflow.
+    constexpr auto longest = std::chrono::duration_cast<std::chrono::milliseconds>(platform::Duration::max());
+    return stagger >= longest.count() ? platform::Duration(longest) : platform::Duration(std::chrono::milliseconds(stagger));
 }
 
 std::optional<std::vector<LiveArrangement::Position>> LiveArrangement::actualZIndices(

@@ -65,6 +65,12 @@ public:
     static std::int64_t inversionCount(const std::vector<Position>& positions, const std::vector<ZOrderWindow>& windows,
                                        std::optional<platform::Pid> frontmostPid);
 
+    // The stagger of the next pass after a failed one: fourfold, at most 60 ms, for every stagger
+    // of at least 1 ms however large.
+    static std::int64_t nextStagger(std::int64_t stagger);
+    // The pause a stagger asks for, held to the longest pause the clock can express.
+    static platform::Duration staggerPause(std::int64_t stagger);
+
     const std::map<std::string, ApplicationWindows>& windowsBySignature() const { return bySignature; }
     const std::map<std::string, std::vector<TrackedWindow>>& ordersBySignature() const { return orderBySignature; }
     bool hasRunningTask(const std::string& key) const { return zOrderTasks.contains(key); }

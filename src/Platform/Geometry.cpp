@@ -60,7 +60,8 @@ Rect Rect::intersection(const Rect& other) const {
     const double y1 = std::max(minY(), other.minY());
     const double x2 = std::min(maxX(), other.maxX());
     const double y2 = std::min(maxY(), other.maxY());
-    if (x2 <= x1 || y2 <= y1) {
+    // Touching is intersecting: a shared edge or corner gives a rectangle without area, not none.
+    if (x2 < x1 || y2 < y1) {
         return null();
     }
     return Rect(x1, y1, x2 - x1, y2 - y1);

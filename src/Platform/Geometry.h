@@ -40,8 +40,11 @@ struct Rect {
 
     // The smallest rectangle holding both; the null rectangle is the identity.
     Rect unionWith(const Rect& other) const;
-    // The common part, or the null rectangle when the two do not overlap with some area.
+    // The common part of the standardised rectangles, or the null rectangle when they have no
+    // point in common. Rectangles sharing only an edge or a corner have a common part without
+    // area, and so does a zero-size rectangle inside or on the edge of another.
     Rect intersection(const Rect& other) const;
+    // Whether the intersection is not the null rectangle.
     bool intersects(const Rect& other) const;
     Rect offsetBy(double dx, double dy) const;
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "Application/LiveArrangement.h"
 #include "Application/WindowMover.h"
 #include "Support/Desktop.h"
@@ -251,6 +253,40 @@ TEST_F(RaiseTaskTest, StaggerGrowsFourfoldUpToSixtyMilliseconds) {
         desktop.loop().advance(2s);
         EXPECT_EQ(staggers(), testCase.staggers);
     }
+}
+
+TEST(RaiseStagger, GrowthIsComparedBeforeMultiplyingAndThePauseIsClamped) {
+    constexpr std::int64_t huge = std::numeric_limits<std::int64_t>::max();
+    const std::pair<std::int64_t, std::int64_t> growth[] = {
+        {1, 4}, {4, 16}, {14, 56}, {15, 60}, {16, 60}, {60, 60}, {100, 60}, {huge / 4 + 1, 60}, {huge, 60},
+    };
+    for (const auto& [stagger, next] : growth) {
+        EXPECT_EQ(LiveArrangement::nextStagger(stagger), next) << stagger;
+    }
+    using std::chrono::milliseconds;
+    const auto longest = std::chrono::duration_cast<milliseconds>(platform::Duration::max());
+    EXPECT_EQ(LiveArrangement::staggerPause(1), milliseconds(1));
+    EXPECT_EQ(LiveArrangement::staggerPause(longest.count()), longest);
+    EXPECT_EQ(LiveArrangement::staggerPause(longest.count() + 1), longest);
+    EXPECT_EQ(LiveArrangement::staggerPause(huge), longest);
+}
+
+TEST_F(RaiseTaskTest, AHugeStaggerPausesForeverInsteadOfWrappingAround) {
+    for (const std::int64_t configured : {std::numeric_limits<std::int64_t>::max(), std::int64_t{10'000'000'000'000}}) {
+        desktop.clearTranscript();
+        desktop.setDefault("zorderStaggerMs", platform::Value(configured));
+        restore();
+        desktop.loop().advance(24h * 365 * 10);
+        EXPECT_EQ(raisedElements(), (std::vector<Element>{c.element})) << configured;
+    }
+}
+
+TEST_F(RaiseTaskTest, TiledWindowsSharingAnEdgeAreRaisedAsOverlapping) {
+    const Window left = open("com.example.D", Rect(2000, 0, 300, 300));
+    const Window right = open("com.example.E", Rect(2300, 0, 300, 300));
+    arrangement->restoreZOrderCold({zWindow(left), zWindow(right)}, "tiles");
+    desktop.loop().advance(1s);
+    EXPECT_EQ(raisedElements(), (std::vector<Element>{right.element, left.element, left.element}));
 }
 
 TEST_F(RaiseTaskTest, ScrambledEveryPassEndsAfterThePassThreeWithTwoLines) {

@@ -33,23 +33,38 @@ TEST(Rect, UnionSpansBothRectangles) {
     EXPECT_EQ(Rect(0, 0, 1440, 900).unionWith(Rect(1440, -540, 2560, 1440)), Rect(0, -540, 4000, 1440));
 }
 
-TEST(Rect, IntersectionNeedsACommonArea) {
+TEST(Rect, IntersectionIsAnyCommonPointTouchingIncluded) {
     struct Case {
+        const char* description;
         Rect a;
         Rect b;
         bool intersects;
+        Rect intersection;  // null when none
     };
     const Case cases[] = {
-        {Rect(0, 0, 10, 10), Rect(5, 5, 10, 10), true},
-        {Rect(0, 0, 10, 10), Rect(10, 0, 10, 10), false},  // edges touch only
-        {Rect(0, 0, 10, 10), Rect(20, 20, 5, 5), false},
-        {Rect(0, 0, 10, 10), Rect(2, 2, 2, 2), true},
-        {Rect(0, 0, 10, 10), Rect::null(), false},
+        {"overlap with area", Rect(0, 0, 10, 10), Rect(5, 5, 10, 10), true, Rect(5, 5, 5, 5)},
+        {"shared edge", Rect(0, 0, 10, 10), Rect(10, 0, 10, 10), true, Rect(10, 0, 0, 10)},
+        {"shared corner", Rect(0, 0, 10, 10), Rect(10, 10, 5, 5), true, Rect(10, 10, 0, 0)},
+        {"zero size inside", Rect(0, 0, 10, 10), Rect(4, 6, 0, 0), true, Rect(4, 6, 0, 0)},
+        {"zero size on an edge", Rect(0, 0, 10, 10), Rect(0, 3, 0, 0), true, Rect(0, 3, 0, 0)},
+        {"zero width on the far edge", Rect(0, 0, 10, 10), Rect(10, 2, 0, 4), true, Rect(10, 2, 0, 4)},
+        {"apart by 0.5", Rect(0, 0, 10, 10), Rect(10.5, 0, 10, 10), false, Rect::null()},
+        {"apart by 0.5 vertically", Rect(0, 0, 10, 10), Rect(0, -10.5, 10, 10), false, Rect::null()},
+        {"zero size just outside", Rect(0, 0, 10, 10), Rect(10.5, 5, 0, 0), false, Rect::null()},
+        {"far apart", Rect(0, 0, 10, 10), Rect(20, 20, 5, 5), false, Rect::null()},
+        {"contained", Rect(0, 0, 10, 10), Rect(2, 2, 2, 2), true, Rect(2, 2, 2, 2)},
+        {"null rectangle", Rect(0, 0, 10, 10), Rect::null(), false, Rect::null()},
+        {"null with null", Rect::null(), Rect::null(), false, Rect::null()},
+        {"negative sizes standardised", Rect(10, 10, -10, -10), Rect(15, 15, -5, -5), true, Rect(10, 10, 0, 0)},
+        {"negative sizes, overlap", Rect(10, 10, -10, -10), Rect(12, 8, -4, 4), true, Rect(8, 8, 2, 2)},
+        {"negative sizes, apart", Rect(10, 10, -10, -10), Rect(20, 20, -9.5, -9.5), false, Rect::null()},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(c.a.intersects(c.b), c.intersects) << c.b.origin.x << "," << c.b.origin.y;
+        EXPECT_EQ(c.a.intersects(c.b), c.intersects) << c.description;
+        EXPECT_EQ(c.b.intersects(c.a), c.intersects) << c.description << " (swapped)";
+        EXPECT_EQ(c.a.intersection(c.b), c.intersection) << c.description;
+        EXPECT_EQ(c.a.intersection(c.b).isNull(), !c.intersects) << c.description;
     }
-    EXPECT_EQ(Rect(0, 0, 10, 10).intersection(Rect(5, 5, 10, 10)), Rect(5, 5, 5, 5));
 }
 
 }  // namespace

@@ -29,7 +29,12 @@ public:
     int run() override;
     using platform::ApplicationObject::terminate;
     void terminate(int exitStatus) override { terminations_.push_back(exitStatus); }
-    void activateIgnoringOtherApps() override { ++activations_; }
+    void activateIgnoringOtherApps() override {
+        ++activations_;
+        if (onActivate_) {
+            onActivate_();
+        }
+    }
 
     // The control face.
     // Plays time forward while the application runs; returns when it is done or once
@@ -44,6 +49,8 @@ public:
     std::optional<platform::ActivationPolicy> activationPolicy() const { return activationPolicy_; }
     const std::shared_ptr<platform::Menu>& mainMenu() const { return mainMenu_; }
     std::size_t activations() const { return activations_; }
+    // What the desktop does when the program activates itself.
+    void setActivationHandler(std::function<void()> handler) { onActivate_ = std::move(handler); }
 
 private:
     SimMainLoop& loop_;
@@ -54,6 +61,7 @@ private:
     std::shared_ptr<platform::Menu> mainMenu_;
     std::vector<int> terminations_;
     std::size_t activations_ = 0;
+    std::function<void()> onActivate_;
 };
 
 }  // namespace varonel::sim

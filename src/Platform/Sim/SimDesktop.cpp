@@ -32,7 +32,11 @@ SimDesktop::SimDesktop()
       })),
       platform_(std::make_unique<platform::Platform>(platform::Platform{
           *screens_, *accessibility_, *workspace_, *windowServer_, *eventSource_, defaults_, notifications_, loop_,
-          log_, files_, statusBar_, applicationObject_, hotKeys_, loginItem_, fonts_, alerts_})) {}
+          log_, files_, statusBar_, applicationObject_, hotKeys_, loginItem_, fonts_, alerts_})) {
+    hotKeys_.setInputRecorder([this](InputEventType type) { recordInput(type); });
+    statusBar_.setInputRecorder([this](InputEventType type) { recordInput(type); });
+    applicationObject_.setActivationHandler([this] { activateSelf(); });
+}
 
 SimDesktop::~SimDesktop() {
     // Blocks still queued may own objects that call the desktop's services as they go; they must
@@ -46,6 +50,57 @@ void SimDesktop::setDisplays(std::vector<DisplaySpec> displays) { displays_ = st
 
 void SimDesktop::addDisplay(DisplaySpec display) { displays_.push_back(std::move(display)); }
 
+Rect SimDesktop::windowSpaceFrame(const DisplaySpec& display) const {
+    // Window y grows downwards from the top edge of the main display.
+    const double top = displays_.empty() ? 0 : displays_.front().frame.maxY();
+    return Rect(display.frame.minX(), top - display.frame.maxY(), display.frame.width(), display.frame.height());
+}
+
+void SimDesktop::removeDisplay(std::size_t index) {
+    if (index >= displays_.size()) {
+        throw std::out_of_range("no simulated display " + std::to_string(index));
+    }
+    const Rect oldMain = displays_.front().frame;
+    displays_.erase(displays_.begin() + static_cast<std::ptrdiff_t>(index));
+    if (displays_.empty()) {
+        postScreenParametersChanged();
+        return;
+    }
+
+    if (index == 0) {
+        // The new main display takes the old one's place; everything keeps its place relative to it.
+        const Rect newMain = displays_.front().frame;
+        const double dx = oldMain.minX() - newMain.minX();
+        const double dy = oldMain.minY() - newMain.minY();
+        for (DisplaySpec& display : displays_) {
+            display.frame = display.frame.offsetBy(dx, dy);
+        }
+        const double windowDy = newMain.maxY() - oldMain.maxY();
+        for (auto& [element, window] : windows_) {
+            window.frame = window.frame.offsetBy(dx, windowDy);
+        }
+    }
+
+    const Rect main = windowSpaceFrame(displays_.front());
+    for (auto& [element, window] : windows_) {
+        if (window.closed) {
+            continue;
+        }
+        const bool shown = std::any_of(displays_.begin(), displays_.end(), [&](const DisplaySpec& display) {
+            const Rect common = window.frame.intersection(windowSpaceFrame(display));
+            return !common.isNull() && common.width() > 0 && common.height() > 0;
+        });
+        if (shown) {
+            continue;
+        }
+        const double width = std::min(window.frame.width(), main.width());
+        const double height = std::min(window.frame.height(), main.height());
+        const double x = std::clamp(window.frame.minX(), main.minX(), main.maxX() - width);
+        const double y = std::clamp(window.frame.minY(), main.minY(), main.maxY() - height);
+        moveWindowBySystem(window, Rect(x, y, width, height));
+    }
+    postScreenParametersChanged();
+}
 void SimDesktop::postScreenParametersChanged() { notifications_.post(SimNotificationCenter::screenParametersName); }
 
 // Applications -----------------------------------------------------------------------------------
@@ -76,7 +131,10 @@ void SimDesktop::quitApplication(Pid pid) {
     workspace_->post(WorkspaceNotification::didTerminateApplication, {info});
 }
 
-void SimDesktop::activateAsUser(Pid pid) { activate(pid, platform::ActivationOptions::allWindows, true); }
+void SimDesktop::activateAsUser(Pid pid) {
+    recordInput(InputEventType::leftMouseDown);
+    activate(pid, platform::ActivationOptions::allWindows, true);
+}
 
 const SimApplication& SimDesktop::application(Pid pid) const {
     const auto found = applications_.find(pid);
@@ -93,6 +151,25 @@ SimApplication& SimDesktop::application(Pid pid) {
 SimApplication* SimDesktop::findApplication(Pid pid) {
     const auto found = applications_.find(pid);
     return found == applications_.end() ? nullptr : &found->second;
+}
+
+std::optional<platform::RunningApplication> SimDesktop::runningApplication(Pid pid) const {
+    if (pid == ownPid) {
+        return ownApplication();
+    }
+    const auto found = applications_.find(pid);
+    return found == applications_.end() ? std::nullopt : runningApplication(found->second);
+}
+
+platform::RunningApplication SimDesktop::ownApplication() const {
+    return platform::RunningApplication{ownPid, ownBundleIdentifier_, std::string("Varonel"),
+                                        applicationObject_.activationPolicy().value_or(
+                                            platform::ActivationPolicy::regular)};
+}
+
+void SimDesktop::activateSelf() {
+    frontmost_ = ownPid;
+    workspace_->post(WorkspaceNotification::didActivateApplication, {ownApplication()});
 }
 
 void SimDesktop::setOwnBundleIdentifier(std::optional<std::string> bundleIdentifier) {
@@ -123,12 +200,15 @@ bool SimDesktop::activate(Pid pid, platform::ActivationOptions options, bool byU
         return false;
     }
     frontmost_ = pid;
-    // The application's windows come forward together, keeping their order among themselves.
+    // With all windows, the application's windows come forward together, keeping their order
+    // among themselves; otherwise only its frontmost one does.
+    const bool allWindows = (static_cast<unsigned>(options) & static_cast<unsigned>(platform::ActivationOptions::allWindows)) != 0;
     std::vector<Element> own;
     std::vector<Element> others;
     for (Element element : stacking_) {
         const SimWindow& w = windows_.at(element);
-        (w.pid == pid && !w.minimized ? own : others).push_back(element);
+        const bool comesForward = w.pid == pid && !w.minimized && (allWindows || own.empty());
+        (comesForward ? own : others).push_back(element);
     }
     own.insert(own.end(), others.begin(), others.end());
     stacking_ = std::move(own);
@@ -171,19 +251,26 @@ void SimDesktop::closeWindow(Element element) {
 
 void SimDesktop::moveWindowAsUser(Element element, Rect frame) {
     SimWindow& w = window(element);
+    recordInput(InputEventType::leftMouseDown);
+    moveWindowBySystem(w, frame);
+}
+
+void SimDesktop::moveWindowBySystem(SimWindow& w, Rect frame) {
     const Rect before = w.frame;
     w.frame = frame;
     if (before.origin != frame.origin) {
-        postWindowNotification(element, platform::ax::windowMoved);
+        postWindowNotification(w.element, platform::ax::windowMoved);
     }
     if (before.size != frame.size) {
-        postWindowNotification(element, platform::ax::windowResized);
+        postWindowNotification(w.element, platform::ax::windowResized);
     }
 }
 
 void SimDesktop::setMinimized(Element element, bool minimized) { window(element).minimized = minimized; }
 
 void SimDesktop::focusWindowAsUser(Element element) {
+    window(element);  // throws for an unknown window before anything is recorded
+    recordInput(InputEventType::leftMouseDown);
     bringToFront(element);
     postWindowNotification(element, platform::ax::focusedWindowChanged);
 }

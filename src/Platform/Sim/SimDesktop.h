@@ -113,6 +113,15 @@ public:
     // Displays.
     void setDisplays(std::vector<DisplaySpec> displays);
     void addDisplay(DisplaySpec display);
+    // Disconnects the display at this index of `displays()` (throws std::out_of_range for a bad
+    // one), as unplugging it would. When the first display goes, the next becomes the main one and
+    // every display and window frame shifts so that it stands where the old main display stood;
+    // windows keep their place on their own display. Then each window that no remaining display
+    // shows any part of is gathered onto the main display: same size, shrunk to fit when larger,
+    // and moved the least that puts it inside. Gathered windows post "AXWindowMoved" and
+    // "AXWindowResized" as they change; last, the screen-parameters notification is posted. Without
+    // a display left, windows stay where they are.
+    void removeDisplay(std::size_t index);
     const std::vector<DisplaySpec>& displays() const { return displays_; }
     // Posts the screen-parameters notification, as the platform does after a change.
     void postScreenParametersChanged();
@@ -120,11 +129,18 @@ public:
     // Applications. Launching and quitting post the workspace notifications.
     Pid launchApplication(ApplicationSpec spec);
     void quitApplication(Pid pid);
-    // Makes the application frontmost and brings its windows forward, as a user click would.
+    // Makes the application frontmost and brings all its windows forward, as a click on its Dock
+    // icon would (a left mouse down).
     void activateAsUser(Pid pid);
     const SimApplication& application(Pid pid) const;
     SimApplication& application(Pid pid);
+    // `ownPid` while the program itself is frontmost.
     std::optional<Pid> frontmostPid() const { return frontmost_; }
+    // This program's own process: not launched through the desktop and not in the running list, but
+    // the workspace reports it by pid and when it is frontmost, with its own bundle identifier and
+    // the activation policy its application object was given (regular until then). It becomes
+    // frontmost when it activates itself, until another application is activated.
+    static constexpr Pid ownPid = 500;
     void setOwnBundleIdentifier(std::optional<std::string> bundleIdentifier);
     void setTrusted(bool trusted) { trusted_ = trusted; }
     bool isTrusted() const { return trusted_; }
@@ -140,9 +156,12 @@ public:
     Element addWindowQuietly(Pid pid, WindowSpec spec);
     void postWindowCreated(Element window);
     void closeWindow(Element window);
-    // Moves or resizes the window as the user would; posts "AXWindowMoved"/"AXWindowResized".
+    // Drags or resizes the window as the user would (a left mouse down); posts
+    // "AXWindowMoved"/"AXWindowResized".
     void moveWindowAsUser(Element window, Rect frame);
     void setMinimized(Element window, bool minimized);
+    // Clicks the window (a left mouse down): it comes to the front and posts
+    // "AXFocusedWindowChanged".
     void focusWindowAsUser(Element window);
     const SimWindow& window(Element window) const;
     SimWindow& window(Element window);
@@ -168,7 +187,8 @@ public:
     // Called after every raise the desktop performs; may reorder the stacking order (a scramble).
     void setAfterRaise(std::function<void(SimDesktop&, Element raised)> hook) { afterRaise_ = std::move(hook); }
 
-    // Input, lock, defaults, files.
+    // Input, lock, defaults, files. The user actions above, hot-key presses and status-menu choices
+    // record their input themselves, at the virtual time they happen.
     void recordInput(platform::InputEventType type);
     void lockScreen();
     void unlockScreen();
@@ -206,6 +226,12 @@ private:
     SimApplication* findApplication(Pid pid);
     SimWindow* findWindow(Element element);
     std::optional<platform::RunningApplication> runningApplication(const SimApplication& app) const;
+    std::optional<platform::RunningApplication> runningApplication(Pid pid) const;
+    platform::RunningApplication ownApplication() const;
+    void activateSelf();
+    // The frame a display covers in window coordinates (top-left origin of the main display).
+    Rect windowSpaceFrame(const DisplaySpec& display) const;
+    void moveWindowBySystem(SimWindow& window, Rect frame);
     void record(TranscriptEntry entry);
     void postWindowNotification(Element window, const std::string& notification);
     void raise(Element window);
@@ -234,7 +260,7 @@ private:
     Pid nextPid_ = 501;
 
     SimUserDefaults defaults_;
-    SimSystemLog log_;
+    SimSystemLog log_{[this] { return loop_.elapsed(); }};
     SimFileManager files_;
     SimNotificationCenter notifications_{loop_};
     std::unique_ptr<SimAccessibility> accessibility_;

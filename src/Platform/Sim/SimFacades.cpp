@@ -278,8 +278,7 @@ std::vector<platform::RunningApplication> SimWorkspace::runningApplications(cons
 }
 
 std::optional<platform::RunningApplication> SimWorkspace::runningApplication(Pid pid) {
-    const SimApplication* app = desktop_.findApplication(pid);
-    return app ? desktop_.runningApplication(*app) : std::nullopt;
+    return desktop_.runningApplication(pid);
 }
 
 std::optional<platform::RunningApplication> SimWorkspace::frontmostApplication() {

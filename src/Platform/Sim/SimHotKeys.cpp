@@ -93,6 +93,9 @@ void SimHotKeys::releaseCombination(std::uint32_t keyCode, std::uint32_t modifie
 }
 
 std::optional<OSStatus> SimHotKeys::press(std::uint32_t keyCode, std::uint32_t modifiers) {
+    if (recordInput_) {
+        recordInput_(platform::InputEventType::keyDown);
+    }
     for (const auto& [ref, registration] : hotKeys_) {
         if (registration.keyCode == keyCode && registration.modifiers == modifiers) {
             return sendHotKeyEvent(registration.hotKeyID);

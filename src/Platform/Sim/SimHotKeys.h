@@ -1,12 +1,14 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <set>
 #include <utility>
 #include <vector>
 
+#include "Platform/EventSource.h"
 #include "Platform/HotKeys.h"
 
 namespace varonel::sim {
@@ -57,8 +59,10 @@ public:
     void takeCombination(std::uint32_t keyCode, std::uint32_t modifiers);
     void releaseCombination(std::uint32_t keyCode, std::uint32_t modifiers);
     void setHandlerInstallationFails(bool fails) { installationFails_ = fails; }
-    // The user presses a combination. Returns the status the handlers gave, or none when no hot
-    // key of this program has that combination.
+    // Told of the key down of every press, as the session's input state would be.
+    void setInputRecorder(std::function<void(platform::InputEventType)> recorder) { recordInput_ = std::move(recorder); }
+    // The user presses a combination: a key down, whatever program holds it. Returns the status the
+    // handlers gave, or none when no hot key of this program has that combination.
     std::optional<platform::OSStatus> press(std::uint32_t keyCode, std::uint32_t modifiers);
     // Sends a hot-key-pressed event to the application target; without an id, the event carries
     // no readable hot-key id.
@@ -81,6 +85,7 @@ private:
     std::set<Combination> takenElsewhere_;
     std::map<platform::EventRef, std::optional<platform::EventHotKeyID>> liveEvents_;
     std::vector<HotKeyCall> calls_;
+    std::function<void(platform::InputEventType)> recordInput_;
     bool installationFails_ = false;
     std::uint64_t nextHandle_ = 1;
 };

@@ -7,6 +7,13 @@ namespace varonel::sim {
 using platform::Duration;
 
 namespace {
+
+// The virtual clock saturates: a pause longer than it can count is one that never ends.
+Duration later(Duration from, Duration delay) {
+    delay = std::max(delay, Duration::zero());
+    return delay > Duration::max() - from ? Duration::max() : from + delay;
+}
+
 // The virtual wall clock starts at a fixed moment so that runs are repeatable:
 // 2026-01-05 09:00:00 UTC.
 constexpr double wallClockStartSeconds = 1767603600.0;
@@ -47,7 +54,7 @@ void SimMainLoop::asyncAfterInDefaultMode(Duration delay, std::shared_ptr<platfo
 }
 
 void SimMainLoop::schedule(Duration delay, std::shared_ptr<platform::WorkItem> item, bool defaultModeOnly) {
-    queue_.push(Scheduled{elapsed_ + std::max(delay, Duration::zero()), nextSequence_++, std::move(item),
+    queue_.push(Scheduled{later(elapsed_, delay), nextSequence_++, std::move(item),
                           defaultModeOnly});
 }
 
@@ -96,7 +103,7 @@ void SimMainLoop::runBackgroundJobs() {
 }
 
 void SimMainLoop::advance(Duration duration) {
-    const Duration target = elapsed_ + std::max(duration, Duration::zero());
+    const Duration target = later(elapsed_, duration);
     for (;;) {
         runBackgroundJobs();
         // A modal run inside an item may have moved the clock past the target; what fell due

@@ -49,8 +49,9 @@ std::int64_t SimUserDefaults::integerForKey(const std::string& key) {
 void SimUserDefaults::setBool(bool value, const std::string& key) { values_[key] = Value(value); }
 
 void SimSystemLog::write(const platform::LogCategory& category, platform::LogLevel level, std::string_view message) {
+    const platform::Duration at = clock_ ? clock_() : platform::Duration::zero();
     std::lock_guard lock(mutex_);
-    entries_.push_back(SimLogEntry{category.subsystem, category.category, level, std::string(message)});
+    entries_.push_back(SimLogEntry{category.subsystem, category.category, level, std::string(message), at});
 }
 
 std::vector<SimLogEntry> SimSystemLog::entries() const {

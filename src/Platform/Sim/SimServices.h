@@ -37,18 +37,24 @@ struct SimLogEntry {
     std::string category;
     platform::LogLevel level;
     std::string message;
+    platform::Duration at{0};  // virtual time of the write
 
     friend bool operator==(const SimLogEntry&, const SimLogEntry&) = default;
 };
 
-// Records every message; safe to write from several threads at once.
+// Records every message with the time the clock gives; safe to write from several threads at once.
 class SimSystemLog final : public platform::SystemLog {
 public:
+    using Clock = std::function<platform::Duration()>;
+    // Without a clock every entry is stamped zero.
+    explicit SimSystemLog(Clock clock = {}) : clock_(std::move(clock)) {}
+
     void write(const platform::LogCategory& category, platform::LogLevel level, std::string_view message) override;
     std::vector<SimLogEntry> entries() const;
     void clear();
 
 private:
+    Clock clock_;
     mutable std::mutex mutex_;
     std::vector<SimLogEntry> entries_;
 };

@@ -114,6 +114,9 @@ std::vector<std::string> SimStatusItem::menuLines() const {
 }
 
 bool SimStatusItem::choose(const std::vector<std::string>& titles) const {
+    if (bar_.recordInput_) {
+        bar_.recordInput_(platform::InputEventType::leftMouseDown);
+    }
     // Hold the menu too: an action may replace it.
     const std::shared_ptr<Menu> menu = menu_;
     return menu && SimMenu::choose(*menu, titles);

@@ -1,11 +1,13 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "Platform/EventSource.h"
 #include "Platform/StatusBar.h"
 #include "Platform/Sim/SimDrawing.h"
 
@@ -59,6 +61,7 @@ public:
     std::optional<std::string> toolTip() const { return button_ ? button_->toolTip() : std::nullopt; }
     const std::shared_ptr<platform::Menu>& menu() const { return menu_; }
     std::vector<std::string> menuLines() const;
+    // The user clicks the item and chooses from its menu (a left mouse down, whatever is chosen).
     bool choose(const std::vector<std::string>& titles) const;
     // Renders the button's image at its own size, scaled (2 for a high-resolution display).
     // Throws when there is no image.
@@ -80,6 +83,8 @@ public:
     // The control face.
     // Items made afterwards come without a button.
     void setItemsHaveButtons(bool withButtons) { itemsHaveButtons_ = withButtons; }
+    // Told of the clicks on the items, as the session's input state would be.
+    void setInputRecorder(std::function<void(platform::InputEventType)> recorder) { recordInput_ = std::move(recorder); }
     std::size_t itemCount() const { return items_.size(); }
     // Throws when there is no such item.
     SimStatusItem& item(std::size_t index = 0) const;
@@ -87,6 +92,7 @@ public:
 private:
     friend class SimStatusItem;
     std::vector<SimStatusItem*> items_;
+    std::function<void(platform::InputEventType)> recordInput_;
     bool itemsHaveButtons_ = true;
 };
 
