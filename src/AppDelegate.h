@@ -23,6 +23,7 @@ namespace varonel {
 namespace platform {
 struct Platform;
 class Accessibility;
+class UserDefaults;
 class WindowServer;
 }  // namespace platform
 
@@ -118,6 +119,8 @@ private:
     void screenDidLock();
     void screenDidUnlock();
     bool hadIntentionalInput(Seconds withinLast) const;
+    // Subscribes to the screen-parameter and screen-lock notifications for the controller's life.
+    void observeScreens();
 
     // Automatic switching (AppDelegateAutoSwitch.cpp).
     void performAutoSwitch();
@@ -141,6 +144,13 @@ private:
     void refreshMenu();
     void registerHotkeys(const std::vector<Layout>& layouts);
     void wireStatusBar();
+    // The commands' handlers; a menu item and a hot key of one command run the same one.
+    void applyLayoutWithID(const Uuid& id);
+    void renameLayoutWithID(const Uuid& id);
+    void deleteLayoutWithID(const Uuid& id);
+    void toggleDefaultLayout(const Uuid& id);
+    void renameCurrentLayout();
+    static void toggleAutoSwitch(platform::UserDefaults& defaults);
 
     // Save dialog (AppDelegateSave.cpp).
     void beginSaveNewLayout();
