@@ -125,6 +125,9 @@ private:
     // Automatic switching (AppDelegateAutoSwitch.cpp).
     void performAutoSwitch();
     std::optional<Layout> resolveTargetLayout(const std::string& signature);
+    // The stacking-order step 0.5 s after a switch to the auto-remembered layout: carry-over from
+    // the stable setup, else warm, else cold from the stored order.
+    void restoreSwitchZOrder(bool carryover, const std::optional<std::string>& stable, const std::string& signature);
 
     // Layout application (AppDelegateApply.cpp).
     void applyLayout(const Layout& layout, const std::set<std::string>& excluding, SkipActivation skip);
@@ -133,6 +136,15 @@ private:
 
     // Periodic capture (AppDelegateCapture.cpp).
     void captureAutoRemember(const std::string& trigger);
+    // The main-thread part of a capture, run to its end in one go once the snapshot is read.
+    void completeCapture(const std::string& trigger, const std::string& signature, const WindowSnapshot& snapshot);
+    void scheduleCaptureTimer();
+    // Creates the window observer with its four callbacks, starts it and keeps it.
+    void startWindowObserver();
+    void selectionChanged();
+    static platform::Task captureOnMainThread(std::weak_ptr<AppDelegate> owner, std::string trigger);
+    // Time since the last screen-parameter notification; nothing when there has been none.
+    std::optional<Seconds> sinceLastScreenChange() const;
 
     // Launch placement and the start-up sweep (AppDelegateLaunch.cpp).
     void placeLaunchedWindow(const std::string& bundleID, platform::Element element, std::int64_t attempt);

@@ -1,7 +1,8 @@
+#include "AppDelegate.h"
+
 #include <filesystem>
 #include <iostream>
 
-#include "AppDelegate.h"
 #include "Application/AutoSwitchSetting.h"
 #include "Application/HotkeyManager.h"
 #include "Application/LiveArrangement.h"
@@ -91,6 +92,11 @@ void AppDelegate::finishLaunching() {
     lastSignature = MonitorSignature::current(platform_.screens);
     stableSignature = MonitorSignature::current(platform_.screens);
     currentTenureStart = platform_.mainLoop.monotonicNow();
+
+    // The capture timer, the window observer and the start-up sweep, in this order.
+    scheduleCaptureTimer();
+    startWindowObserver();
+    armStartupSweep();
 }
 
 bool AppDelegate::openStorage() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <stdexcept>
 
 namespace varonel {
@@ -11,5 +12,26 @@ class StoreFailure : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
 };
+
+// Runs a store read whose result may be absent; a read that fails counts as absent.
+template <typename Read>
+auto readOrAbsent(Read&& read) -> decltype(read()) {
+    try {
+        return read();
+    } catch (const StoreFailure&) {
+        return std::nullopt;
+    }
+}
+
+// Runs a store write; a write that fails is dropped. Returns whether it was done.
+template <typename Write>
+bool writeOrDrop(Write&& write) {
+    try {
+        write();
+        return true;
+    } catch (const StoreFailure&) {
+        return false;
+    }
+}
 
 }  // namespace varonel

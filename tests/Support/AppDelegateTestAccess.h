@@ -58,6 +58,10 @@ public:
         c_.placeLaunchedWindow(bundleID, element, attempt);
     }
     void refreshMenu() const { c_.refreshMenu(); }
+    void armStartupSweep() const { c_.armStartupSweep(); }
+    void rescheduleStartupSweepDebounce() const { c_.rescheduleStartupSweepDebounce(); }
+    void fireStartupSweep() const { c_.fireStartupSweep(); }
+    const std::shared_ptr<platform::WorkItem>& startupSweepDebounce() const { return c_.startupSweepDebounce; }
 
 private:
     AppDelegate& c_;
