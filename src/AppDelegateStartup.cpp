@@ -87,11 +87,14 @@ void AppDelegate::finishLaunching() {
     if (!openStorage()) {
         return;
     }
+    wireStatusBar();
+    refreshMenu();
 
     // The setup present at start-up counts as settled without any judgement.
     lastSignature = MonitorSignature::current(platform_.screens);
     stableSignature = MonitorSignature::current(platform_.screens);
     currentTenureStart = platform_.mainLoop.monotonicNow();
+    observeScreens();
 
     // The capture timer, the window observer and the start-up sweep, in this order.
     scheduleCaptureTimer();
