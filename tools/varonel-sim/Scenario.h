@@ -110,7 +110,8 @@ struct Fault {
 struct ExpectFrame {
     std::string window;
     platform::Rect frame;
-    double tolerance = 0;
+    // Frames computed through normalised coordinates carry rounding noise.
+    double tolerance = 0.01;
 };
 struct ExpectFront {
     std::vector<std::string> windows;  // front to back

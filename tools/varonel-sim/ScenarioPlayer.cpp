@@ -27,8 +27,17 @@ template <typename... Args>
 }
 
 std::string frameText(const Rect& frame) {
+    // Three places at most; what rounds to a whole number prints as one.
     const auto n = [](double v) {
-        return v == std::trunc(v) ? fmt::format("{}", static_cast<long long>(v)) : fmt::format("{:.3f}", v);
+        const double rounded = std::round(v * 1000) / 1000;
+        if (rounded == std::trunc(rounded)) {
+            return fmt::format("{}", static_cast<long long>(rounded));
+        }
+        std::string text = fmt::format("{:.3f}", rounded);
+        while (text.back() == '0') {
+            text.pop_back();
+        }
+        return text;
     };
     return fmt::format("{},{} {}x{}", n(frame.origin.x), n(frame.origin.y), n(frame.size.width),
                        n(frame.size.height));
