@@ -19,7 +19,7 @@ DesktopPicture twoDisplays() {
     picture.displays = {{"Laptop", platform::Rect(0, 0, 1512, 982), "UUID-L", true},
                         {"Studio", platform::Rect(-524, -1440, 2560, 1440), std::nullopt, false}};
     picture.windows = {{"M1", "mail", platform::Rect(10, 20, 800, 600), false, true},
-                       {"E<1>", "editor", platform::Rect(-400, -1000, 1200.5, 800), false, false},
+                       {"E<1>", "editor", platform::Rect(-400.0000001, -1000, 1200.5, 799.9999999), false, false},
                        {"M2", "mail", platform::Rect(0, 0, 300, 200), true, true}};
     picture.frontmost = "mail";
     return picture;

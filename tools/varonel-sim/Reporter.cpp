@@ -14,22 +14,27 @@ namespace {
 
 double seconds(Duration at) { return std::chrono::duration<double>(at).count(); }
 
-// Whole numbers print without a fraction; others keep what they have, up to three places.
+// Three places at most; what rounds to a whole number prints as one.
 std::string number(double value) {
-    if (value == std::trunc(value) && std::abs(value) < 1e15) {
-        return fmt::format("{}", static_cast<long long>(value));
+    const double rounded = std::round(value * 1000) / 1000;
+    if (rounded == std::trunc(rounded) && std::abs(rounded) < 1e15) {
+        return fmt::format("{}", static_cast<long long>(rounded));
     }
-    std::string text = fmt::format("{:.3f}", value);
+    std::string text = fmt::format("{:.3f}", rounded);
     while (text.back() == '0') {
         text.pop_back();
     }
     return text;
 }
 
-std::string frameText(const platform::Rect& frame) {
+}  // namespace
+
+std::string Reporter::frameText(const platform::Rect& frame) {
     return fmt::format("{},{} {}x{}", number(frame.origin.x), number(frame.origin.y), number(frame.size.width),
                        number(frame.size.height));
 }
+
+namespace {
 
 std::string escapeXML(std::string_view text) {
     std::string result;

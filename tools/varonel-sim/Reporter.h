@@ -50,6 +50,8 @@ public:
 
     // "[   12.500] auto-switch  text": virtual seconds with milliseconds, the category, the text.
     static std::string traceLine(Duration at, std::string_view category, std::string_view text);
+    // "x,y wxh", each number with three places at most.
+    static std::string frameText(const platform::Rect& frame);
     static std::vector<std::string> tables(const DesktopPicture& picture);
     static std::string svg(const DesktopPicture& picture);
 

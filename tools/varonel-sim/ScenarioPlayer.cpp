@@ -26,23 +26,6 @@ template <typename... Args>
     throw ScenarioError(fmt::format(format, std::forward<Args>(args)...));
 }
 
-std::string frameText(const Rect& frame) {
-    // Three places at most; what rounds to a whole number prints as one.
-    const auto n = [](double v) {
-        const double rounded = std::round(v * 1000) / 1000;
-        if (rounded == std::trunc(rounded)) {
-            return fmt::format("{}", static_cast<long long>(rounded));
-        }
-        std::string text = fmt::format("{:.3f}", rounded);
-        while (text.back() == '0') {
-            text.pop_back();
-        }
-        return text;
-    };
-    return fmt::format("{},{} {}x{}", n(frame.origin.x), n(frame.origin.y), n(frame.size.width),
-                       n(frame.size.height));
-}
-
 // The ANSI keyboard's virtual key codes of the hot keys' letters and digits.
 std::uint32_t virtualKey(char key) {
     switch (key) {
@@ -543,8 +526,8 @@ void ScenarioPlayer::perform(int line, const ExpectFrame& command) {
     const auto near = [&](double a, double b) { return std::abs(a - b) <= tolerance; };
     if (!near(actual.origin.x, expected.origin.x) || !near(actual.origin.y, expected.origin.y) ||
         !near(actual.size.width, expected.size.width) || !near(actual.size.height, expected.size.height)) {
-        fail(line, fmt::format("frame of {}: expected {}, actual {}", command.window, frameText(expected),
-                               frameText(actual)));
+        fail(line, fmt::format("frame of {}: expected {}, actual {}", command.window, Reporter::frameText(expected),
+                               Reporter::frameText(actual)));
     }
 }
 
