@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <sstream>
 
 #include "Platform/Sim/SimDesktop.h"
 #include "UI/StatusBarController.h"
@@ -134,14 +135,20 @@ TEST_F(StatusBarControllerTest, WholeMenuWithACurrentDefaultLayout) {
 }
 
 TEST_F(StatusBarControllerTest, OnlyTheFirstNineLayoutsCarryDigitKeys) {
+    // Built through a stream: g++ 12 at -O3 warns falsely about "L" + std::to_string(i).
+    const auto nameOf = [](int i) {
+        std::ostringstream name;
+        name << 'L' << i;
+        return name.str();
+    };
     std::vector<Layout> layouts;
     for (int i = 1; i <= 11; ++i) {
-        layouts.push_back(layoutWith("L" + std::to_string(i), {"com.example.App"}));
+        layouts.push_back(layoutWith(nameOf(i), {"com.example.App"}));
     }
     make().update(layouts, std::nullopt, std::nullopt, std::nullopt);
 
     for (int i = 1; i <= 11; ++i) {
-        const MenuItem& apply = itemTitled(submenuOf("L" + std::to_string(i)), "Apply Now");
+        const MenuItem& apply = itemTitled(submenuOf(nameOf(i)), "Apply Now");
         EXPECT_EQ(apply.keyEquivalent(), i <= 9 ? std::to_string(i) : "") << "layout " << i;
         EXPECT_EQ(apply.keyEquivalentModifierMask(), controlOptionCommand) << "layout " << i;
         EXPECT_EQ(std::any_cast<Uuid>(apply.representedObject()), layouts[static_cast<std::size_t>(i - 1)].id);
