@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -114,6 +115,8 @@ std::string openingFailure(platform::FileManager& fileManager) {
 struct DatabaseFailure {
     const char* name;
     void (*arrange)(const std::filesystem::path& support);
+
+    friend void PrintTo(const DatabaseFailure& c, std::ostream* out) { *out << c.name; }
 };
 
 class AppDelegateDatabaseFailureTest : public AppDelegateStartupTest,
