@@ -82,13 +82,17 @@ void WindowObserver::handleNotification(platform::AccessibilityObserver&, Elemen
     if (refcon == nullptr) {
         return;
     }
-    WindowObserver& self = *static_cast<WindowObserver*>(refcon);
+    // Held for the call: what it calls out to may release the observer.
+    const std::shared_ptr<WindowObserver> self = static_cast<WindowObserver*>(refcon)->weak_from_this().lock();
+    if (!self) {
+        return;
+    }
     if (notification == ax::windowCreated) {
-        self.windowCreated(element);
+        self->windowCreated(element);
     } else if (notification == ax::focusedWindowChanged) {
-        self.windowSelected();
+        self->windowSelected();
     } else {
-        self.windowMoved();
+        self->windowMoved();
     }
 }
 
@@ -163,9 +167,7 @@ void WindowObserver::pollForFirstWindow(Pid pid, const std::string& bundleID, st
         launchedPids_.erase(pid);
         Log::write(platform_.systemLog, Log::observer(), LogLevel::normal, "first window (poll) for {} — placing",
                    bundleID);
-        if (onAppFirstWindow) {
-            onAppFirstWindow(bundleID, *window);
-        }
+        reportFirstWindow(bundleID, *window);
         return;
     }
     if (attempt >= finalPollAttempt) {
@@ -212,8 +214,14 @@ void WindowObserver::windowCreated(Element window) {
     }
     Log::write(platform_.systemLog, Log::observer(), LogLevel::normal, "first window for {} — placing",
                *application->bundleIdentifier);
-    if (onAppFirstWindow) {
-        onAppFirstWindow(*application->bundleIdentifier, window);
+    reportFirstWindow(*application->bundleIdentifier, window);
+}
+
+void WindowObserver::reportFirstWindow(const std::string& bundleID, Element window) {
+    // Through a copy, with the observer held: the callback may replace itself or release us.
+    const std::shared_ptr<WindowObserver> keepAlive = shared_from_this();
+    if (const auto call = onAppFirstWindow) {
+        call(bundleID, window);
     }
 }
 

@@ -62,6 +62,7 @@ private:
     std::optional<platform::Element> firstPlaceableWindow(platform::Pid pid);
     bool isPlaceable(platform::Element window);
     void windowCreated(platform::Element window);
+    void reportFirstWindow(const std::string& bundleID, platform::Element window);
     void windowMoved();
     void windowSelected();
     void restartDebounce(std::shared_ptr<platform::WorkItem>& pending,

@@ -234,7 +234,11 @@ void StatusBarController::renameCurrentLayout() { call(onRenameCurrentLayout); }
 void StatusBarController::nameVaronel() { call(onNameVaronel); }
 
 void StatusBarController::toggleAutoSwitch() {
+    const std::weak_ptr<const bool> alive = lifetime_;
     call(onToggleAutoSwitch);
+    if (alive.expired()) {
+        return;  // the callback released the controller, and its menu with it
+    }
     rebuildMenu(lastLayouts_);
 }
 

@@ -66,6 +66,8 @@ private:
     std::optional<std::string> setupName_;
     std::optional<Uuid> defaultLayoutID_;
     std::optional<Uuid> currentLayoutID_;
+    // Expires with the controller: work after a callback checks it, as the callback may release us.
+    std::shared_ptr<const bool> lifetime_ = std::make_shared<const bool>(true);
 };
 
 }  // namespace varonel

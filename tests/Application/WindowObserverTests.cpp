@@ -363,5 +363,69 @@ TEST_F(WindowObserverTest, DestroyedObserverLeavesNothingBehindThatRuns) {
     EXPECT_TRUE(reports.empty());
 }
 
+// The first-window callback may replace itself or release the observer while it runs: the closure
+// and the observer must outlive the call.
+TEST(WindowObserverLifetimeTest, FirstWindowCallbackMayReplaceItselfOrReleaseTheObserver) {
+    enum class Path { notification, poll };
+    enum class Action { replace, release };
+    struct Case {
+        const char* name;
+        Path path;
+        Action action;
+    };
+    const Case cases[] = {
+        {"notification, replaces itself", Path::notification, Action::replace},
+        {"notification, releases the observer", Path::notification, Action::release},
+        {"poll, replaces itself", Path::poll, Action::replace},
+        {"poll, releases the observer", Path::poll, Action::release},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        struct State {
+            Harness h;
+            std::weak_ptr<int> token;
+            std::weak_ptr<WindowObserver> watched;
+            Action action = Action::replace;
+            int calls = 0;
+            bool closureAliveInCall = false;
+            bool observerAliveInCall = false;
+        } state;
+        state.action = c.action;
+        state.h.startObserver();
+        state.watched = state.h.observer;
+        auto token = std::make_shared<int>(0);
+        state.token = token;
+        state.h.observer->onAppFirstWindow = [&state, token](const std::string&, Element) {
+            State& s = state;  // read before the closure may be gone
+            ++s.calls;
+            if (s.action == Action::replace) {
+                s.h.observer->onAppFirstWindow = [](const std::string&, Element) {};
+            } else {
+                s.h.observer.reset();
+            }
+            s.closureAliveInCall = !s.token.expired();
+            s.observerAliveInCall = !s.watched.expired();
+        };
+        token.reset();
+
+        const Pid pid = state.h.launch("com.example.Editor");
+        if (c.path == Path::notification) {
+            state.h.addWindow(pid);
+        } else {
+            state.h.desktop.addWindowQuietly(pid, {Rect(0, 0, 800, 600)});
+            state.h.loop.advance(30ms);
+        }
+
+        EXPECT_EQ(state.calls, 1);
+        EXPECT_TRUE(state.closureAliveInCall);
+        EXPECT_TRUE(state.observerAliveInCall);
+        EXPECT_EQ(state.watched.expired(), c.action == Action::release) << "released once the call is over";
+        state.h.addWindow(state.h.launch("com.example.Mail"));
+        state.h.loop.advance(10s);
+        EXPECT_EQ(state.calls, 1);
+    }
+}
+
+
 }  // namespace
 }  // namespace varonel

@@ -6,7 +6,9 @@ namespace varonel::sim {
 namespace {
 
 using namespace std::chrono_literals;
+using platform::ActivationOptions;
 using platform::AXError;
+using platform::InputEventType;
 using platform::Point;
 using platform::Size;
 namespace ax = platform::ax;
@@ -206,6 +208,198 @@ TEST_F(SimDesktopTest, ScreensAndInputAndLock) {
     desktop.lockScreen();
     desktop.loop().runUntilIdle();
     EXPECT_EQ(locks, 1);
+}
+
+TEST_F(SimDesktopTest, ActivationBringsTheFrontmostWindowOrAllWindowsForward) {
+    const Pid a = launch("com.example.A");
+    const Pid b = launch("com.example.B");
+    const Element a3 = desktop.addWindow(a, {Rect(0, 0, 100, 100)});
+    const Element a2 = desktop.addWindow(a, {Rect(0, 0, 100, 100)});
+    const Element b2 = desktop.addWindow(b, {Rect(0, 0, 100, 100)});
+    const Element a1 = desktop.addWindow(a, {Rect(0, 0, 100, 100)});
+    const Element b1 = desktop.addWindow(b, {Rect(0, 0, 100, 100)});
+    const std::vector<Element> start{b1, a1, b2, a2, a3};
+    const auto both = static_cast<ActivationOptions>(static_cast<unsigned>(ActivationOptions::allWindows) |
+                                                     static_cast<unsigned>(ActivationOptions::ignoringOtherApps));
+    struct Case {
+        const char* description;
+        ActivationOptions options;
+        std::optional<Element> minimized;
+        std::vector<Element> after;
+    };
+    const Case cases[] = {
+        {"no option: the frontmost window alone", ActivationOptions::none, std::nullopt, {a1, b1, b2, a2, a3}},
+        {"ignoring other apps: the frontmost window alone", ActivationOptions::ignoringOtherApps, std::nullopt,
+         {a1, b1, b2, a2, a3}},
+        {"all windows, in their order", ActivationOptions::allWindows, std::nullopt, {a1, a2, a3, b1, b2}},
+        {"all windows, ignoring other apps", both, std::nullopt, {a1, a2, a3, b1, b2}},
+        {"the frontmost one minimized: the next comes", ActivationOptions::none, a1, {a2, b1, a1, b2, a3}},
+        {"all windows but the minimized one", ActivationOptions::allWindows, a2, {a1, a3, b1, b2, a2}},
+    };
+    for (const Case& c : cases) {
+        desktop.setStackingOrder(start);
+        for (const Element window : {a1, a2, a3}) {
+            desktop.setMinimized(window, c.minimized == window);
+        }
+        EXPECT_TRUE(port.workspace.activate(a, c.options)) << c.description;
+        EXPECT_EQ(desktop.stackingOrder(), c.after) << c.description;
+        EXPECT_EQ(desktop.frontmostPid(), a) << c.description;
+    }
+}
+
+class DisplayRemovalTest : public SimDesktopTest {
+protected:
+    // The main display and one to its right, 180 points taller, bottoms aligned.
+    void SetUp() override {
+        desktop.setDisplays({{Value(std::int64_t{1}), "MAIN", Rect(0, 0, 1440, 900)},
+                             {Value(std::int64_t{2}), "RIGHT", Rect(1440, 0, 1920, 1080)}});
+        pid = launch("com.example.Editor");
+        auto [error, created] = port.accessibility.createObserver(
+            pid, [](platform::AccessibilityObserver&, Element window, const std::string& name, void* refcon) {
+                static_cast<std::vector<std::pair<Element, std::string>>*>(refcon)->emplace_back(window, name);
+            });
+        observer = std::move(created);
+        const Element app = port.accessibility.createApplicationElement(pid);
+        observer->addNotification(app, ax::windowMoved, &moves);
+        observer->addNotification(app, ax::windowResized, &moves);
+        observer->addRunLoopSourceToMainLoop();
+        screenChange = port.notifications.subscribeScreenParameters([this] { ++screenChanges; });
+    }
+
+    Pid pid = 0;
+    std::unique_ptr<platform::AccessibilityObserver> observer;
+    std::vector<std::pair<Element, std::string>> moves;
+    platform::Subscription screenChange;
+    int screenChanges = 0;
+};
+
+TEST_F(DisplayRemovalTest, WindowsNoDisplayShowsAreGatheredOntoTheMainDisplay) {
+    const Element onMain = desktop.addWindow(pid, {Rect(100, 100, 800, 600)});
+    const Element onRight = desktop.addWindow(pid, {Rect(1600, 0, 800, 600)});
+    const Element tooLarge = desktop.addWindow(pid, {Rect(1500, -100, 1800, 1000)});
+    const Element straddling = desktop.addWindow(pid, {Rect(1400, 100, 200, 200)});
+    const Element touchingOnly = desktop.addWindow(pid, {Rect(1440, 850, 100, 100)});
+    const Element minimized = desktop.addWindow(pid, {Rect(2000, 500, 300, 300), true});
+
+    desktop.removeDisplay(1);
+    desktop.loop().runUntilIdle();
+
+    ASSERT_EQ(desktop.displays().size(), 1u);
+    EXPECT_EQ(desktop.displays()[0].uuid, "MAIN");
+    EXPECT_EQ(desktop.frameOf(onMain), Rect(100, 100, 800, 600));
+    EXPECT_EQ(desktop.frameOf(onRight), Rect(640, 0, 800, 600));
+    EXPECT_EQ(desktop.frameOf(tooLarge), Rect(0, 0, 1440, 900));
+    EXPECT_EQ(desktop.frameOf(straddling), Rect(1400, 100, 200, 200));
+    EXPECT_EQ(desktop.frameOf(touchingOnly), Rect(1340, 800, 100, 100));
+    EXPECT_EQ(desktop.frameOf(minimized), Rect(1140, 500, 300, 300));
+    EXPECT_EQ(screenChanges, 1);
+    const std::vector<std::pair<Element, std::string>> expected{
+        {onRight, ax::windowMoved},      {tooLarge, ax::windowMoved}, {tooLarge, ax::windowResized},
+        {touchingOnly, ax::windowMoved}, {minimized, ax::windowMoved},
+    };
+    EXPECT_EQ(moves, expected);
+}
+
+TEST_F(DisplayRemovalTest, RemovingTheMainDisplayMakesTheNextOneMainAtTheSamePlace) {
+    const Element onRight = desktop.addWindow(pid, {Rect(1600, 0, 800, 600)});
+    const Element onMain = desktop.addWindow(pid, {Rect(100, 100, 800, 600)});
+
+    desktop.removeDisplay(0);
+    desktop.loop().runUntilIdle();
+
+    ASSERT_EQ(desktop.displays().size(), 1u);
+    EXPECT_EQ(desktop.displays()[0].uuid, "RIGHT");
+    EXPECT_EQ(desktop.displays()[0].frame, Rect(0, 0, 1920, 1080));
+    // The right display's top was 180 points above the old main display's.
+    EXPECT_EQ(desktop.frameOf(onRight), Rect(160, 180, 800, 600)) << "keeps its place on its display";
+    EXPECT_EQ(desktop.frameOf(onMain), Rect(0, 280, 800, 600)) << "gathered from the old main display";
+    EXPECT_EQ(moves, (std::vector<std::pair<Element, std::string>>{{onMain, ax::windowMoved}}));
+    EXPECT_EQ(screenChanges, 1);
+}
+
+TEST_F(DisplayRemovalTest, TheLastDisplayLeavesWindowsWhereTheyAreAndABadIndexThrows) {
+    const Element window = desktop.addWindow(pid, {Rect(1600, 0, 800, 600)});
+    EXPECT_THROW(desktop.removeDisplay(2), std::out_of_range);
+    desktop.removeDisplay(1);
+    desktop.removeDisplay(0);
+    desktop.loop().runUntilIdle();
+    EXPECT_TRUE(desktop.displays().empty());
+    EXPECT_EQ(desktop.frameOf(window), Rect(640, 0, 800, 600));
+    EXPECT_EQ(screenChanges, 2);
+}
+
+TEST_F(SimDesktopTest, UserActionsRecordTheirInputWhenTheyHappen) {
+    const Pid pid = launch("com.example.Editor");
+    const Element window = desktop.addWindow(pid, {Rect(0, 0, 400, 300)});
+    const auto registered = port.hotKeys.registerEventHotKey(1, 2, {platform::fourCharCode("TEST"), 1},
+                                                             port.hotKeys.applicationEventTarget(), 0);
+    ASSERT_EQ(registered.status, platform::noErr);
+    auto item = port.statusBar.statusItem(platform::variableStatusItemLength);
+    auto menu = std::make_shared<platform::Menu>();
+    menu->addItem("Do", platform::MenuAction{"do:", [](platform::MenuItem&) {}}, "");
+    item->setMenu(menu);
+
+    struct Case {
+        const char* description;
+        std::function<void()> act;
+        InputEventType type;
+    };
+    const Case cases[] = {
+        {"drag", [&] { desktop.moveWindowAsUser(window, Rect(10, 0, 400, 300)); }, InputEventType::leftMouseDown},
+        {"click on a window", [&] { desktop.focusWindowAsUser(window); }, InputEventType::leftMouseDown},
+        {"click activating an application", [&] { desktop.activateAsUser(pid); }, InputEventType::leftMouseDown},
+        {"hot-key press", [&] { desktop.hotKeys().press(1, 2); }, InputEventType::keyDown},
+        {"status-menu choice", [&] { desktop.statusBar().item().choose({"Do"}); }, InputEventType::leftMouseDown},
+    };
+    for (const Case& c : cases) {
+        desktop.loop().advance(10s);
+        ASSERT_GE(port.eventSource.secondsSinceLastEvent(c.type), 10.0) << c.description;
+        c.act();
+        desktop.loop().advance(2s);
+        EXPECT_DOUBLE_EQ(port.eventSource.secondsSinceLastEvent(c.type), 2.0) << c.description;
+        const InputEventType other =
+            c.type == InputEventType::keyDown ? InputEventType::leftMouseDown : InputEventType::keyDown;
+        EXPECT_GE(port.eventSource.secondsSinceLastEvent(other), 12.0) << c.description << ": no other input";
+    }
+}
+
+TEST_F(SimDesktopTest, TheProgramActivatingItselfIsFrontmostUntilAnotherApplicationIs) {
+    std::vector<platform::RunningApplication> activated;
+    auto subscription = port.workspace.subscribe(platform::WorkspaceNotification::didActivateApplication,
+                                                 [&](const platform::WorkspaceEvent& event) {
+                                                     activated.push_back(event.application.value());
+                                                 });
+    const Pid other = launch("com.example.Editor");
+    desktop.addWindow(other, {Rect(0, 0, 400, 300)});
+    desktop.activateAsUser(other);
+    port.applicationObject.setActivationPolicy(platform::ActivationPolicy::accessory);
+
+    port.applicationObject.activateIgnoringOtherApps();
+    desktop.loop().runUntilIdle();
+    const platform::RunningApplication self{SimDesktop::ownPid, "app.varonel.Varonel", "Varonel",
+                                            platform::ActivationPolicy::accessory};
+    EXPECT_EQ(port.workspace.frontmostApplication(), self);
+    EXPECT_EQ(port.workspace.runningApplication(SimDesktop::ownPid), self);
+    ASSERT_EQ(activated.size(), 2u);
+    EXPECT_EQ(activated[1], self);
+    EXPECT_EQ(port.workspace.mainBundleIdentifier(), activated[1].bundleIdentifier);
+
+    desktop.activateAsUser(other);
+    desktop.loop().runUntilIdle();
+    EXPECT_EQ(port.workspace.frontmostApplication()->pid, other);
+    EXPECT_EQ(activated.size(), 3u);
+}
+
+TEST_F(SimDesktopTest, LogEntriesCarryTheirVirtualTime) {
+    const platform::LogCategory category{"app.varonel.Varonel", "capture"};
+    port.systemLog.write(category, platform::LogLevel::normal, "first");
+    desktop.loop().advance(1500ms);
+    port.systemLog.write(category, platform::LogLevel::error, "second");
+    const auto entries = desktop.logEntries();
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(entries[0].at, 0ms);
+    EXPECT_EQ(entries[1].at, 1500ms);
+    EXPECT_EQ(entries[1].message, "second");
 }
 
 }  // namespace

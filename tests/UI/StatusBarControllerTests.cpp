@@ -3,7 +3,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <cstring>
 #include <filesystem>
+#include <new>
 #include <sstream>
 
 #include "Platform/Sim/SimDesktop.h"
@@ -305,6 +308,29 @@ TEST_F(StatusBarControllerTest, AutoSwitchToggleRebuildsWithTheNewState) {
     EXPECT_TRUE(item().choose({"Auto-Switch"}));
     EXPECT_EQ(itemTitled(menu(), "Auto-Switch").state(), ControlState::off);
     EXPECT_EQ(lines().at(2), "A");
+}
+
+TEST_F(StatusBarControllerTest, AutoSwitchToggleCallbackMayReleaseTheController) {
+    // Storage of the test's own, wiped once the controller is destroyed, so that any later use of
+    // the controller fails at once instead of reading what happens to be left there.
+    alignas(StatusBarController) std::byte storage[sizeof(StatusBarController)];
+    auto* bar = new (storage) StatusBarController(port);
+    bar->update({layoutWith("A", {"a.A"})}, "Desk", std::nullopt, std::nullopt);
+    const std::shared_ptr<platform::Menu> shown = item().menu();
+    const std::vector<std::string> before = lines();
+
+    int toggles = 0;
+    bar->onToggleAutoSwitch = [&] {
+        ++toggles;
+        desktop.setDefault("autoSwitch", false);
+        bar->~StatusBarController();
+        std::memset(storage, 0, sizeof storage);
+    };
+    auto& statusItem = item();
+    EXPECT_TRUE(statusItem.choose({"Auto-Switch"}));
+    EXPECT_EQ(toggles, 1);
+    EXPECT_EQ(desktop.statusBar().itemCount(), 0u);
+    EXPECT_EQ(sim::SimMenu::lines(*shown), before) << "the released controller's menu is not rebuilt";
 }
 
 TEST_F(StatusBarControllerTest, LaunchAtLoginToggleSwitchesTheLoginItem) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "Support/Desktop.h"
 #include "WindowGeometry/DesktopCanvas.h"
 
@@ -39,11 +41,22 @@ TEST(DesktopCanvas, NormalisesAgainstTheCanvasAndBack) {
         }
         const auto back = DesktopCanvas::denormalize(normalized, c.canvas);
         ASSERT_TRUE(back) << c.description;
-        EXPECT_NEAR(back->origin.x, c.frame.origin.x, 1e-3) << c.description;
-        EXPECT_NEAR(back->origin.y, c.frame.origin.y, 1e-3) << c.description;
-        EXPECT_NEAR(back->size.width, c.frame.size.width, 1e-3) << c.description;
-        EXPECT_NEAR(back->size.height, c.frame.size.height, 1e-3) << c.description;
+        // Only the rounding of each fraction to a 32-bit float may show: half a unit in its last
+        // place, scaled back by the canvas (a few millionths of a point for x = 100 on 1440).
+        const auto roundingOf = [](double measured) { return std::abs(measured) * 0x1p-24 + 1e-9; };
+        EXPECT_NEAR(back->origin.x, c.frame.origin.x, roundingOf(c.frame.origin.x - c.canvas.minX())) << c.description;
+        EXPECT_NEAR(back->origin.y, c.frame.origin.y, roundingOf(c.frame.origin.y - c.canvas.minY())) << c.description;
+        EXPECT_NEAR(back->size.width, c.frame.size.width, roundingOf(c.frame.size.width)) << c.description;
+        EXPECT_NEAR(back->size.height, c.frame.size.height, roundingOf(c.frame.size.height)) << c.description;
     }
+    // The worked example comes back as about (100.000005, 50.0000004, 800.00004, 600.00002).
+    const auto example = DesktopCanvas::denormalize(DesktopCanvas::normalize(Rect(100, 50, 800, 600), Rect(0, 0, 1440, 900)),
+                                                    Rect(0, 0, 1440, 900));
+    ASSERT_TRUE(example);
+    EXPECT_NEAR(example->origin.x, 100.000005, 5e-7);
+    EXPECT_NEAR(example->origin.y, 50.0000004, 5e-8);
+    EXPECT_NEAR(example->size.width, 800.00004, 5e-6);
+    EXPECT_NEAR(example->size.height, 600.00002, 5e-6);
 }
 
 TEST(DesktopCanvas, SameFractionsOnAnotherCanvasScaleLinearly) {
