@@ -36,9 +36,7 @@ void AppDelegate::applyLayout(const Layout& layout, const std::set<std::string>&
     // Only a saved layout of the setup becomes its last-used layout, never the auto-remembered one.
     const bool saved = std::any_of(currentLayouts.begin(), currentLayouts.end(),
                                    [&](const Layout& known) { return known.id == layout.id; });
-    if (saved && setupStore) {
-        writeOrDrop([&] { setupStore->setLastUsedLayout(layout.id, signature); });
-    }
+    const bool marked = saved && setupStore && writeOrDrop([&] { setupStore->setLastUsedLayout(layout.id, signature); });
 
     const platform::Rect canvas = DesktopCanvas::current(platform_.screens);
     std::vector<std::string> windowOrder;
@@ -55,6 +53,11 @@ void AppDelegate::applyLayout(const Layout& layout, const std::set<std::string>&
                                   mover->apply(LayoutSolver::solve(layout, canvas, windows, excluding), windowOrder,
                                                focusedBundleID);
                               });
+    // The menu's current-layout items must name the layout their commands now act on. Last, as the
+    // refresh replaces `currentLayouts`.
+    if (marked) {
+        refreshMenu();
+    }
 }
 
 void AppDelegate::applyNamedLayout(const Layout& layout) {

@@ -2,39 +2,19 @@
 
 #include <algorithm>
 #include <functional>
-#include <stdexcept>
 
+#include "Application/AutoSwitchSetting.h"
 #include "Application/HotkeyManager.h"
 #include "Models/MonitorSignature.h"
 #include "Platform/Platform.h"
 #include "Storage/LayoutStore.h"
 #include "Storage/SetupStore.h"
+#include "Storage/StoreFailure.h"
 #include "UI/StatusBarController.h"
 
 namespace varonel {
 
 namespace {
-
-constexpr const char* autoSwitchKey = "autoSwitch";
-
-// A read the menu can do without: a store failure reads as absent or empty.
-template <typename Read>
-auto readOrEmpty(Read read) -> decltype(read()) {
-    try {
-        return read();
-    } catch (const std::runtime_error&) {
-        return {};
-    }
-}
-
-// A write the menu can do without: a store failure is dropped.
-template <typename Write>
-void writeOrDrop(Write write) {
-    try {
-        write();
-    } catch (const std::runtime_error&) {
-    }
-}
 
 // A copy, so that a refresh during the command cannot pull the layout away from under it.
 std::optional<Layout> layoutWithID(const std::vector<Layout>& layouts, const Uuid& id) {
@@ -65,10 +45,11 @@ void AppDelegate::refreshMenu() {
     }
     const std::string sig = MonitorSignature::current(platform_.screens);
     // Each read on its own: one failing leaves the others standing.
-    auto setupName = readOrEmpty([&] { return setupStore->name(sig); });
-    auto defaultLayoutID = readOrEmpty([&] { return setupStore->defaultLayoutID(sig); });
-    currentLayouts = readOrEmpty([&] { return layoutStore->fetch(sig); });
-    auto lastUsedLayoutID = readOrEmpty([&] { return setupStore->lastUsedLayout(sig); });
+    auto setupName = readOrAbsent([&] { return setupStore->name(sig); });
+    auto defaultLayoutID = readOrAbsent([&] { return setupStore->defaultLayoutID(sig); });
+    // One row that cannot be read empties the whole list.
+    currentLayouts = readOrAbsent([&] { return std::optional(layoutStore->fetch(sig)); }).value_or(std::vector<Layout>{});
+    auto lastUsedLayoutID = readOrAbsent([&] { return setupStore->lastUsedLayout(sig); });
 
     statusBar->update(currentLayouts, std::move(setupName), defaultLayoutID, lastUsedLayoutID);
     registerHotkeys(currentLayouts);
@@ -135,7 +116,7 @@ void AppDelegate::toggleDefaultLayout(const Uuid& id) {
         return;
     }
     const std::string sig = MonitorSignature::current(platform_.screens);
-    const std::optional<Uuid> currentDefault = readOrEmpty([&] { return setupStore->defaultLayoutID(sig); });
+    const std::optional<Uuid> currentDefault = readOrAbsent([&] { return setupStore->defaultLayoutID(sig); });
     const std::optional<Uuid> newDefault = currentDefault == id ? std::nullopt : std::optional<Uuid>(id);
     writeOrDrop([&] { setupStore->setDefaultLayoutID(newDefault, sig); });
     refreshMenu();
@@ -149,10 +130,10 @@ void AppDelegate::renameCurrentLayout() {
 
 void AppDelegate::toggleAutoSwitch(platform::UserDefaults& defaults) {
     // Absent means on, so the first toggle turns it off.
-    if (!defaults.object(autoSwitchKey)) {
-        defaults.setBool(false, autoSwitchKey);
+    if (!defaults.object(AutoSwitchSetting::key)) {
+        defaults.setBool(false, AutoSwitchSetting::key);
     } else {
-        defaults.setBool(!defaults.boolForKey(autoSwitchKey), autoSwitchKey);
+        defaults.setBool(!defaults.boolForKey(AutoSwitchSetting::key), AutoSwitchSetting::key);
     }
 }
 

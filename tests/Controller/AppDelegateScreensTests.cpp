@@ -306,5 +306,56 @@ TEST_F(ScreensTest, IntentionalInputIsAKeyPressClickOrScrollStrictlyWithinTheInt
     }
 }
 
+
+// Two saved layouts and a captured arrangement; a display comes and goes, and each time the setup's
+// own choice is applied on the desktop.
+TEST_F(ScreensTest, DisplayAttachedAndDetachedRestoresEachSetupsLayout) {
+    const std::string editor = "com.example.Editor";
+    const std::string browser = "com.example.Browser";
+    f.start();
+    const auto editorPid = testing::launchRegular(f.desktop, editor);
+    const auto browserPid = testing::launchRegular(f.desktop, browser);
+    const auto editor0 = f.desktop.addWindow(editorPid, {.frame = {10, 10, 500, 400}});
+    const auto editor1 = f.desktop.addWindow(editorPid, {.frame = {20, 20, 500, 400}});
+    const auto browserWindow = f.desktop.addWindow(browserPid, {.frame = {30, 30, 500, 400}});
+    ASSERT_EQ(f.desktop.stackingOrder(), (std::vector<platform::Element>{browserWindow, editor1, editor0}));
+
+    // The single display: a saved layout that is not chosen, and the captured arrangement.
+    store("Desk", signatureA, {{editor, {{0, 0, 1, 1}, {0, 0, 1, 1}}}, {browser, {{0, 0, 1, 1}}}});
+    access().setupStore()->setAutoRemember(
+        {{editor, {{0, 0, 0.5f, 0.5f}, {0.5f, 0.5f, 0.5f, 0.5f}}}, {browser, {{0.25f, 0.25f, 0.5f, 0.5f}}}},
+        {browser, editor}, editor, {{editor, 0}, {browser, 0}, {editor, 1}}, signatureA);
+    // Both displays: a saved layout pinned as the default.
+    Layout wide = store("Wide", signatureAB,
+                        {{editor, {{0.5f, 0.25f, 0.25f, 0.5f}, {0.125f, 0.125f, 0.25f, 0.25f}}},
+                         {browser, {{0.75f, 0, 0.25f, 1}}}});
+    wide.windowOrder = {browser, editor};
+    access().layoutStore()->upsert(wide);
+    access().setupStore()->setDefaultLayoutID(wide.id, signatureAB);
+    f.advance(std::chrono::seconds(10));
+
+    attachSide();
+    f.advance(std::chrono::seconds(3));
+    // On the 3360 x 1080 canvas; the editor brought forward last.
+    EXPECT_EQ(f.desktop.frameOf(editor0), (platform::Rect{1680, 270, 840, 540}));
+    EXPECT_EQ(f.desktop.frameOf(editor1), (platform::Rect{420, 135, 840, 270}));
+    EXPECT_EQ(f.desktop.frameOf(browserWindow), (platform::Rect{2520, 0, 840, 1080}));
+    EXPECT_EQ(f.desktop.stackingOrder(), (std::vector<platform::Element>{editor1, editor0, browserWindow}));
+    EXPECT_TRUE(menuShows("Wide"));
+
+    detachSide();
+    f.advance(std::chrono::seconds(5));
+    // On the 1440 x 900 canvas, stacked as captured.
+    EXPECT_EQ(f.desktop.frameOf(editor0), (platform::Rect{0, 0, 720, 450}));
+    EXPECT_EQ(f.desktop.frameOf(editor1), (platform::Rect{720, 450, 720, 450}));
+    EXPECT_EQ(f.desktop.frameOf(browserWindow), (platform::Rect{360, 225, 720, 450}));
+    EXPECT_EQ(f.desktop.stackingOrder(), (std::vector<platform::Element>{editor0, browserWindow, editor1}));
+    EXPECT_TRUE(menuShows("Desk"));
+
+    const auto lines = f.desktop.logLines("auto-switch");
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "restoring pinned default — 2 windows"), 1);
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "restoring last positions — 2 windows"), 1);
+}
+
 }  // namespace
 }  // namespace varonel
