@@ -7,6 +7,7 @@
 
 #include "Support/ControllerFixture.h"
 #include "Support/DatabaseFaults.h"
+#include "WindowGeometry/DesktopCanvas.h"
 
 namespace varonel {
 namespace {
@@ -535,7 +536,8 @@ TEST_F(AppDelegateCaptureTest, NoCaptureBeforeTheStartupSweepSoTheSweepRestoresT
     fixture.advance(AppDelegate::startupQuietThreshold);
     ASSERT_TRUE(access().didStartupSweep());
     fixture.advance(1s);
-    EXPECT_EQ(desktop().frameOf(w), editorFrame);
+    // Stored frames are 32-bit fractions of the canvas.
+    EXPECT_EQ(desktop().frameOf(w), *DesktopCanvas::denormalize(editorNormalized, Rect(0, 0, 1440, 900)));
 }
 
 }  // namespace

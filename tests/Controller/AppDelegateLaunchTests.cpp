@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Support/ControllerFixture.h"
+#include "WindowGeometry/DesktopCanvas.h"
 
 namespace varonel {
 namespace {
@@ -24,7 +25,8 @@ constexpr const char* sweepLine = "startup sweep — restoring current signature
 
 // On the fixture's 1440 x 900 display.
 const NormalizedFrame firstFrame{0.1f, 0.1f, 0.5f, 0.5f};
-const Rect firstTarget(144, 90, 720, 450);
+// Where the first frame lands: about (144, 90, 720, 450), as exact as 32-bit fractions allow.
+const Rect firstTarget = *DesktopCanvas::denormalize(firstFrame, Rect(0, 0, 1440, 900));
 const NormalizedFrame secondFrame{0.5f, 0.5f, 0.25f, 0.25f};
 const Rect openedAt(0, 0, 400, 300);
 
