@@ -1,11 +1,10 @@
-#include <stdexcept>
-
 #include "AppDelegate.h"
 #include "Models/MonitorSignature.h"
 #include "Platform/Platform.h"
 #include "Platform/Whitespace.h"
 #include "Storage/LayoutStore.h"
 #include "Storage/SetupStore.h"
+#include "Storage/StoreFailure.h"
 
 namespace varonel {
 
@@ -41,11 +40,8 @@ void AppDelegate::presentRenameDialog(const Layout& layout) {
     std::string name = platform::Whitespace::trimmed(alert.accessoryView->text);
     Layout renamed = layout;
     renamed.name = name.empty() ? std::nullopt : std::optional<std::string>(std::move(name));
-    try {
-        layoutStore->upsert(renamed);
-    } catch (const std::runtime_error&) {
-        // Dropped: the menu is refreshed all the same.
-    }
+    // A failed write is dropped: the menu is refreshed all the same.
+    writeOrDrop([&] { layoutStore->upsert(renamed); });
     refreshMenu();
 }
 
@@ -53,12 +49,7 @@ void AppDelegate::presentNamingDialog() {
     platform::assertMainThread(platform_.mainLoop);
     // The setup named is the one in force when the dialog opens, whatever happens while it is open.
     const std::string signature = MonitorSignature::current(platform_.screens);
-    std::optional<std::string> currentName;
-    try {
-        currentName = setupStore->name(signature);
-    } catch (const std::runtime_error&) {
-        currentName.reset();
-    }
+    const auto currentName = readOrAbsent([&] { return setupStore->name(signature); });
     platform_.applicationObject.activateIgnoringOtherApps();
     platform::Alert alert = textFieldAlert(
         "Name this Monitor Setup",
@@ -71,11 +62,7 @@ void AppDelegate::presentNamingDialog() {
     if (name.empty()) {
         return;
     }
-    try {
-        setupStore->setName(name, signature);
-    } catch (const std::runtime_error&) {
-        // Dropped: the menu is refreshed all the same.
-    }
+    writeOrDrop([&] { setupStore->setName(name, signature); });
     refreshMenu();
 }
 

@@ -1,6 +1,5 @@
 #include <algorithm>
 #include <set>
-#include <stdexcept>
 
 #include "AppDelegate.h"
 #include "DialogSupport.h"
@@ -10,6 +9,7 @@
 #include "Platform/Whitespace.h"
 #include "Storage/LayoutStore.h"
 #include "Storage/SetupStore.h"
+#include "Storage/StoreFailure.h"
 #include "WindowGeometry/DesktopCanvas.h"
 
 namespace varonel {
@@ -57,7 +57,7 @@ void AppDelegate::presentSaveDialog(const WindowSnapshot& windows) {
     std::size_t layoutNumber = 1;
     try {
         layoutNumber = layoutStore->fetch(MonitorSignature::current(platform_.screens)).size() + 1;
-    } catch (const std::runtime_error&) {
+    } catch (const StoreFailure&) {
         layoutNumber = 1;
     }
     const std::string placeholder = "Layout " + std::to_string(layoutNumber);
@@ -151,7 +151,7 @@ void AppDelegate::snapshotLayout(const std::optional<Uuid>& existingID, const st
             bool stored = true;
             try {
                 store->upsert(layout);
-            } catch (const std::runtime_error& error) {
+            } catch (const StoreFailure& error) {
                 // Not reported as saved: the setup's last-used mark must not name a layout that has
                 // no row.
                 stored = false;
@@ -167,7 +167,7 @@ void AppDelegate::snapshotLayout(const std::optional<Uuid>& existingID, const st
                 if (stored) {
                     try {
                         self->setupStore->setLastUsedLayout(id, signature);
-                    } catch (const std::runtime_error&) {
+                    } catch (const StoreFailure&) {
                         // The mark is a convenience; the layout itself is stored.
                     }
                 }

@@ -1,12 +1,12 @@
 #include <algorithm>
 #include <set>
-#include <stdexcept>
 
 #include "AppDelegate.h"
 #include "DialogSupport.h"
 #include "Log.h"
 #include "Platform/Platform.h"
 #include "Storage/LayoutStore.h"
+#include "Storage/StoreFailure.h"
 #include "WindowGeometry/DesktopCanvas.h"
 
 namespace varonel {
@@ -52,7 +52,7 @@ void AppDelegate::beginUpdateLayout(const Uuid& id) {
     std::vector<Layout> layouts;
     try {
         layouts = layoutStore->fetchAll();
-    } catch (const std::runtime_error&) {
+    } catch (const StoreFailure&) {
         return;
     }
     const auto found = std::find_if(layouts.begin(), layouts.end(), [&](const Layout& l) { return l.id == id; });
@@ -109,11 +109,8 @@ void AppDelegate::presentUpdateDialog(const Layout& layout, const WindowSnapshot
     updated.zOrder = captureZSlots(platform_, checkedSet);
     updated.focusedBundleID = focusedBefore ? focusedBefore : DialogSupport::frontmostOtherBundleID(platform_.workspace);
     updated.lastUsedAt = platform_.mainLoop.now();
-    try {
-        layoutStore->upsert(updated);
-    } catch (const std::runtime_error&) {
-        // Dropped: the menu is refreshed all the same.
-    }
+    // A failed write is dropped: the menu is refreshed all the same.
+    writeOrDrop([&] { layoutStore->upsert(updated); });
     refreshMenu();
 }
 
@@ -155,7 +152,7 @@ void AppDelegate::commitUpdateCurrent(const Layout& layout, const WindowSnapshot
         layoutStore->upsert(updated);
         Log::write(platform_.systemLog, Log::autoSwitch(), platform::LogLevel::normal,
                    "save-flow: updated current \"{}\"", displayName);
-    } catch (const std::runtime_error& error) {
+    } catch (const StoreFailure& error) {
         Log::write(platform_.systemLog, Log::autoSwitch(), platform::LogLevel::error,
                    "save-flow: update FAILED \"{}\": {}", displayName, error.what());
     }

@@ -54,8 +54,7 @@ void SimMainLoop::asyncAfterInDefaultMode(Duration delay, std::shared_ptr<platfo
 }
 
 void SimMainLoop::schedule(Duration delay, std::shared_ptr<platform::WorkItem> item, bool defaultModeOnly) {
-    queue_.push(Scheduled{later(elapsed_, delay), nextSequence_++, std::move(item),
-                          defaultModeOnly});
+    queue_.push(Scheduled{later(elapsed_, delay), nextSequence_++, std::move(item), defaultModeOnly});
 }
 
 platform::RepeatingTimer SimMainLoop::scheduleRepeatingTimer(Duration interval, std::function<void()> block) {
