@@ -124,6 +124,7 @@ TEST(ScenarioParser, ReadsCommandsAnswersDefaultsAndFaults) {
         "answer Save name \"  Desk  \" check com.b com.a uncheck com.c\nanswer \"Cancel\"\n"
         "defaults autoSwitch false\ndefaults zorderStaggerMs 40\ndefaults label \"x y\"\ndefaults carryoverOnDock remove\n"
         "fault M1 ignores writes\nfault mail window list unreadable\nfault window server unreadable\n"
+        "fault database locked\n"
         "key\nclick\nscroll\nmousemove\nlock\nunlock\n");
     EXPECT_EQ(only<Hotkey>(scenario, 6).key, 'S');
     EXPECT_EQ(only<Hotkey>(scenario, 7).key, '7');
@@ -143,8 +144,9 @@ TEST(ScenarioParser, ReadsCommandsAnswersDefaultsAndFaults) {
     EXPECT_EQ(only<Fault>(scenario, 16).kind, "ignores writes");
     EXPECT_EQ(only<Fault>(scenario, 17).kind, "window list unreadable");
     EXPECT_EQ(only<Fault>(scenario, 18).target, "");
-    EXPECT_EQ(only<Input>(scenario, 22).kind, Input::Kind::mouseMove);
-    EXPECT_FALSE(only<Lock>(scenario, 24).locked);
+    EXPECT_EQ(only<Fault>(scenario, 19).kind, "database locked");
+    EXPECT_EQ(only<Input>(scenario, 23).kind, Input::Kind::mouseMove);
+    EXPECT_FALSE(only<Lock>(scenario, 25).locked);
 }
 
 TEST(ScenarioParser, ReadsExpectations) {

@@ -695,7 +695,7 @@ const std::vector<std::string>& applicationFaultKinds() {
 }
 
 const std::vector<std::string>& desktopFaultKinds() {
-    static const std::vector<std::string> kinds{"window server unreadable", "scrambled raises"};
+    static const std::vector<std::string> kinds{"window server unreadable", "scrambled raises", "database locked"};
     return kinds;
 }
 

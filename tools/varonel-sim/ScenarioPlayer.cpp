@@ -4,6 +4,7 @@
 #include <cmath>
 #include <stdexcept>
 
+#include <SQLiteCpp/Database.h>
 #include <fmt/format.h>
 
 #include "Platform/HotKeys.h"
@@ -60,8 +61,11 @@ bool menuHasTitle(const platform::Menu& menu, const std::string& title) {
 }  // namespace
 
 ScenarioPlayer::ScenarioPlayer(const Scenario& scenario, Reporter& reporter, std::filesystem::path applicationSupport)
-    : scenario_(scenario), reporter_(reporter), desktop_(std::make_unique<sim::SimDesktop>()) {
-    desktop_->setApplicationSupportDirectories({std::move(applicationSupport)});
+    : scenario_(scenario),
+      reporter_(reporter),
+      applicationSupport_(std::move(applicationSupport)),
+      desktop_(std::make_unique<sim::SimDesktop>()) {
+    desktop_->setApplicationSupportDirectories({applicationSupport_});
 }
 
 ScenarioPlayer::~ScenarioPlayer() = default;
@@ -473,6 +477,14 @@ void ScenarioPlayer::perform(int, const Fault& command) {
     if (command.target.empty()) {
         if (kind == "window server unreadable") {
             desktop_->setWindowListAbsent(true);
+        } else if (kind == "database locked") {
+            // Another process holds the write lock: the program's writes fail at once, its reads go on.
+            const auto path = applicationSupport_ / "Varonel" / "app.db";
+            if (!std::filesystem::exists(path)) {
+                error("there is no database yet at {} (start Varonel first)", path.string());
+            }
+            databaseLock_ = std::make_unique<SQLite::Database>(path, SQLite::OPEN_READWRITE);
+            databaseLock_->exec("BEGIN IMMEDIATE");
         } else if (kind == "scrambled raises") {
             // Every raise lets the window land one place behind the front.
             desktop_->setAfterRaise([](sim::SimDesktop& desktop, Element raised) {

@@ -9,6 +9,10 @@
 #include <vector>
 
 #include "Platform/Sim/SimDesktop.h"
+
+namespace SQLite {
+class Database;
+}
 #include "Reporter.h"
 #include "Scenario.h"
 
@@ -93,7 +97,10 @@ private:
 
     const Scenario& scenario_;
     Reporter& reporter_;
+    std::filesystem::path applicationSupport_;
     std::unique_ptr<sim::SimDesktop> desktop_;
+    // A connection of another process holding the database's write lock (`fault database locked`).
+    std::unique_ptr<SQLite::Database> databaseLock_;
     std::size_t next_ = 0;
     bool running_ = false;
     bool aborted_ = false;
