@@ -121,6 +121,14 @@ TEST_F(ScenarioPlayerTest, ARestartAndASecondRunKeepWhatWasStored) {
     EXPECT_EQ(second.status, 0) << second.output;
 }
 
+TEST_F(ScenarioPlayerTest, AfterQuittingTheScenarioGoesOnWithoutTheProgramUntilARestart) {
+    const Outcome run = play(desk + "start\nwait 1s\nmenu \"Quit Varonel\"\nexpect nomenu \"Quit Varonel\"\n"
+                                    "drag M1 0,0\nwait 1m\nexpect nolog \"captured\"\nrestart\nwait 1s\n"
+                                    "expect menu \"Quit Varonel\"\n");
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find("Varonel ended with exit status 0"), std::string::npos) << run.output;
+}
+
 TEST_F(ScenarioPlayerTest, DisplaysStandWhereTheScenarioPutsThem) {
     const Outcome run = play(desk + "display Studio 2560x1440 above Laptop\ndisplay Side 1080x1920 left-of Laptop nouuid\n"
                                 "show\n");

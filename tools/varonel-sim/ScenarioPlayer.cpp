@@ -110,7 +110,6 @@ void ScenarioPlayer::runProgram() {
     sim::SimApplicationObject& application = desktop_->applicationObject();
     const std::size_t terminationsAtStart = application.terminationRequests();
     application.setRunLoopDriver([this, terminationsAtStart] { playWhileRunning(terminationsAtStart); });
-    running_ = true;
     try {
         varonel::runApplication(desktop_->platform());
     } catch (const std::exception& exception) {
@@ -118,7 +117,6 @@ void ScenarioPlayer::runProgram() {
              fmt::format("the program stopped with an exception: {}", exception.what()));
         aborted_ = true;
     }
-    running_ = false;
     application.setRunLoopDriver(nullptr);
     flushLog();
     if (application.terminationRequests() > terminationsAtStart) {
@@ -205,13 +203,12 @@ Rect ScenarioPlayer::toDesktopFrame(const Rect& windowSpace, double mainTop) con
     return Rect(windowSpace.minX(), mainTop - windowSpace.maxY(), windowSpace.width(), windowSpace.height());
 }
 
-Rect ScenarioPlayer::placed(const Placement& placement, platform::Size size, const std::string& self) const {
+Rect ScenarioPlayer::placed(const Placement& placement, platform::Size size) const {
     const auto frames = displayFrames();
     if (placement.kind == Placement::Kind::at) {
         return Rect(placement.at.x, placement.at.y, size.width, size.height);
     }
     const Rect other = frames.at(displayIndex(placement.relativeTo));
-    (void)self;
     switch (placement.kind) {
         case Placement::Kind::rightOf:
             return Rect(other.maxX(), other.minY(), size.width, size.height);
@@ -252,7 +249,7 @@ void ScenarioPlayer::perform(int, const Display& command) {
     if (!desktop_->displays().empty()) {
         Rect windowSpace;
         if (command.placement) {
-            windowSpace = placed(*command.placement, command.size, command.name);
+            windowSpace = placed(*command.placement, command.size);
         } else {
             // To the right of the rightmost display, tops aligned.
             const auto frames = displayFrames();
@@ -279,7 +276,7 @@ void ScenarioPlayer::perform(int, const Rearrange& command) {
         error("\"{}\" is the main display, which stays at 0,0: move the others", command.name);
     }
     auto specs = desktop_->displays();
-    const Rect windowSpace = placed(command.placement, specs[index].frame.size, command.name);
+    const Rect windowSpace = placed(command.placement, specs[index].frame.size);
     specs[index].frame = toDesktopFrame(windowSpace, specs.front().frame.maxY());
     desktop_->setDisplays(std::move(specs));
     desktop_->postScreenParametersChanged();

@@ -89,7 +89,7 @@ private:
 
     // Display frames in window coordinates (top-left origin of the main display, y down).
     std::vector<platform::Rect> displayFrames() const;
-    platform::Rect placed(const Placement& placement, platform::Size size, const std::string& self) const;
+    platform::Rect placed(const Placement& placement, platform::Size size) const;
     platform::Rect toDesktopFrame(const platform::Rect& windowSpace, double mainTop) const;
     std::string windowName(platform::Element element) const;
     std::string applicationName(platform::Pid pid) const;
@@ -102,7 +102,6 @@ private:
     // A connection of another process holding the database's write lock (`fault database locked`).
     std::unique_ptr<SQLite::Database> databaseLock_;
     std::size_t next_ = 0;
-    bool running_ = false;
     bool aborted_ = false;
     int failures_ = 0;
 
