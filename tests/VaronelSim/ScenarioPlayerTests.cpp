@@ -131,9 +131,14 @@ TEST_F(ScenarioPlayerTest, AfterQuittingTheScenarioGoesOnWithoutTheProgramUntilA
 
 TEST_F(ScenarioPlayerTest, DisplaysStandWhereTheScenarioPutsThem) {
     const Outcome run = play(desk + "display Studio 2560x1440 above Laptop\ndisplay Side 1080x1920 left-of Laptop nouuid\n"
-                                "show\n");
-    EXPECT_NE(run.output.find("Studio   -524,-1440 2560x1440"), std::string::npos) << run.output;
-    EXPECT_NE(run.output.find("Side     -1080,0 1080x1920     none"), std::string::npos) << run.output;
+                                    "display Low 1920x1080 below Laptop\ndisplay Far 800x600 right-of Studio\n"
+                                    "display Free 640x480 at 3000,500\ndisplay Next 100x100\nshow\n"
+                                    "rearrange Free at -2000,0\nshow\n");
+    for (const char* row : {"Studio   -524,-1440 2560x1440", "Side     -1080,0 1080x1920     none", "Low      -204,982 1920x1080",
+                            "Far      2036,-1440 800x600", "Free     3000,500 640x480", "Next     3640,500 100x100",
+                            "Free     -2000,0 640x480"}) {
+        EXPECT_NE(run.output.find(row), std::string::npos) << row << "\n" << run.output;
+    }
 }
 
 TEST(ScenarioPlayerUUID, DerivedFromTheNameAlone) {
