@@ -237,7 +237,8 @@ std::int64_t LiveArrangement::nextStagger(std::int64_t stagger) {
 platform::Duration LiveArrangement::staggerPause(std::int64_t stagger) {
     // Clamped in milliseconds: converting a huge count to the clock's unit would overflow.
     constexpr auto longest = std::chrono::duration_cast<std::chrono::milliseconds>(platform::Duration::max());
-    return stagger >= longest.count() ? platform::Duration(longest) : platform::Duration(std::chrono::milliseconds(stagger));
+    return stagger >= longest.count() ? platform::Duration(longest)
+                                      : platform::Duration(std::chrono::milliseconds(stagger));
 }
 
 std::optional<std::vector<LiveArrangement::Position>> LiveArrangement::actualZIndices(

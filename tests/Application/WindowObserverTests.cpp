@@ -171,6 +171,20 @@ TEST(WindowObserverActivationTest, ActivatingAnotherApplicationChangesTheSelecti
     }
 }
 
+TEST(WindowObserverActivationTest, TheProgramActivatingItselfChangesNoSelection) {
+    Harness h;
+    const Pid editor = h.launch("com.example.Editor");
+    h.startObserver();
+    h.desktop.platform().applicationObject.activateIgnoringOtherApps();
+    h.loop.advance(1s);
+    EXPECT_EQ(h.desktop.frontmostPid(), SimDesktop::ownPid);
+    EXPECT_TRUE(h.selections.empty());
+
+    h.desktop.activateAsUser(editor);
+    h.loop.advance(1s);
+    EXPECT_EQ(h.selections.size(), 1u);
+}
+
 TEST(WindowObserverLaunchTest, OnlyRegularLaunchesAreWatchedAndOnlyWithPlacementOnAreTracked) {
     enum class Placement { absent, enabled, disabled };
     struct Case {

@@ -146,7 +146,7 @@ struct ZOrderCase {
     bool ownOrderTracked;     // this setup's windows are tracked live
     std::vector<ZSlot> stored;
     bool storeFailsAtStep;
-    const char* expected;     // the first word of the restore, nullptr for none
+    enum class Restore { none, carryOver, warm, cold } expected;
 
     friend void PrintTo(const ZOrderCase& c, std::ostream* out) { *out << c.name; }
 };
@@ -179,39 +179,40 @@ TEST_P(AppDelegateSwitchZOrderTest, CarryOverThenWarmThenColdHalfASecondLater) {
     EXPECT_TRUE(zOrderRestores().empty());
     advance(0.01s);
     const std::vector<std::string> restores = zOrderRestores();
-    if (!c.expected) {
+    using Restore = ZOrderCase::Restore;
+    if (c.expected == Restore::none) {
         EXPECT_TRUE(restores.empty()) << restores.front();
         return;
     }
-    ASSERT_EQ(restores.size(), 1u);
-    const std::string expected = std::string(c.expected) == "carry-over" ? "z-order CARRYOVER — 2 windows from " + other
-                                 : std::string(c.expected) == "warm"
-                                     ? "restoring z-order (warm) — 2 windows for " + signature()
-                                     : "restoring z-order (cold) — 2 windows for " + signature();
-    EXPECT_EQ(restores[0], expected);
+    const std::string expected =
+        c.expected == Restore::carryOver ? "z-order CARRYOVER — 2 windows from " + other
+        : c.expected == Restore::warm    ? "restoring z-order (warm) — 2 windows for " + signature()
+                                         : "restoring z-order (cold) — 2 windows for " + signature();
+    EXPECT_EQ(restores, std::vector<std::string>{expected});
     // Each restore runs under the switch's signature as its key.
     EXPECT_TRUE(access().liveArrangement().hasRunningTask(signature()));
 }
 
 const std::vector<ZSlot> twoStored{{appC, 1}, {appC, 0}};
+using Stable = ZOrderCase::Stable;
+using Restore = ZOrderCase::Restore;
 
 INSTANTIATE_TEST_SUITE_P(
     Steps, AppDelegateSwitchZOrderTest,
     ::testing::Values(
-        ZOrderCase{"CarryOverFromTheStableSetup", std::nullopt, ZOrderCase::Stable::other, true, true, twoStored, false,
-                   "carry-over"},
-        ZOrderCase{"CarryOverSettingOfAnotherKindCountsAsOn", Value("no"), ZOrderCase::Stable::other, true, true,
-                   twoStored, false, "carry-over"},
-        ZOrderCase{"CarryOverSwitchedOff", Value(false), ZOrderCase::Stable::other, true, true, twoStored, false, "warm"},
-        ZOrderCase{"StableIsThisSetup", std::nullopt, ZOrderCase::Stable::same, true, true, twoStored, false, "warm"},
-        ZOrderCase{"NoStableSetup", std::nullopt, ZOrderCase::Stable::absent, true, true, twoStored, false, "warm"},
-        ZOrderCase{"StableSetupNotTracked", std::nullopt, ZOrderCase::Stable::other, false, true, twoStored, false,
-                   "warm"},
-        ZOrderCase{"NothingLiveFallsToTheStoredOrder", std::nullopt, ZOrderCase::Stable::other, false, false,
-                   twoStored, false, "cold"},
-        ZOrderCase{"StoredOrderEmpty", std::nullopt, ZOrderCase::Stable::other, false, false, {}, false, nullptr},
-        ZOrderCase{"StoredOrderUnreadable", std::nullopt, ZOrderCase::Stable::other, false, false, twoStored, true,
-                   nullptr}),
+        ZOrderCase{"CarryOverFromTheStableSetup", std::nullopt, Stable::other, true, true, twoStored, false,
+                   Restore::carryOver},
+        ZOrderCase{"CarryOverSettingOfAnotherKindCountsAsOn", Value("no"), Stable::other, true, true, twoStored,
+                   false, Restore::carryOver},
+        ZOrderCase{"CarryOverSwitchedOff", Value(false), Stable::other, true, true, twoStored, false, Restore::warm},
+        ZOrderCase{"StableIsThisSetup", std::nullopt, Stable::same, true, true, twoStored, false, Restore::warm},
+        ZOrderCase{"NoStableSetup", std::nullopt, Stable::absent, true, true, twoStored, false, Restore::warm},
+        ZOrderCase{"StableSetupNotTracked", std::nullopt, Stable::other, false, true, twoStored, false, Restore::warm},
+        ZOrderCase{"NothingLiveFallsToTheStoredOrder", std::nullopt, Stable::other, false, false, twoStored, false,
+                   Restore::cold},
+        ZOrderCase{"StoredOrderEmpty", std::nullopt, Stable::other, false, false, {}, false, Restore::none},
+        ZOrderCase{"StoredOrderUnreadable", std::nullopt, Stable::other, false, false, twoStored, true,
+                   Restore::none}),
     [](const ::testing::TestParamInfo<ZOrderCase>& info) { return std::string(info.param.name); });
 
 TEST_F(AppDelegateAutoSwitchTest, DisplayChangeWithinTheHalfSecondKeepsEachStepOnItsOwnSetup) {

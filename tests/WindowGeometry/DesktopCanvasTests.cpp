@@ -50,8 +50,8 @@ TEST(DesktopCanvas, NormalisesAgainstTheCanvasAndBack) {
         EXPECT_NEAR(back->size.height, c.frame.size.height, roundingOf(c.frame.size.height)) << c.description;
     }
     // The worked example comes back as about (100.000005, 50.0000004, 800.00004, 600.00002).
-    const auto example = DesktopCanvas::denormalize(DesktopCanvas::normalize(Rect(100, 50, 800, 600), Rect(0, 0, 1440, 900)),
-                                                    Rect(0, 0, 1440, 900));
+    const Rect canvas(0, 0, 1440, 900);
+    const auto example = DesktopCanvas::denormalize(DesktopCanvas::normalize(Rect(100, 50, 800, 600), canvas), canvas);
     ASSERT_TRUE(example);
     EXPECT_NEAR(example->origin.x, 100.000005, 5e-7);
     EXPECT_NEAR(example->origin.y, 50.0000004, 5e-8);

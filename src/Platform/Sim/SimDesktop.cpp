@@ -101,6 +101,7 @@ void SimDesktop::removeDisplay(std::size_t index) {
     }
     postScreenParametersChanged();
 }
+
 void SimDesktop::postScreenParametersChanged() { notifications_.post(SimNotificationCenter::screenParametersName); }
 
 // Applications -----------------------------------------------------------------------------------
@@ -202,7 +203,8 @@ bool SimDesktop::activate(Pid pid, platform::ActivationOptions options, bool byU
     frontmost_ = pid;
     // With all windows, the application's windows come forward together, keeping their order
     // among themselves; otherwise only its frontmost one does.
-    const bool allWindows = (static_cast<unsigned>(options) & static_cast<unsigned>(platform::ActivationOptions::allWindows)) != 0;
+    const bool allWindows =
+        (static_cast<unsigned>(options) & static_cast<unsigned>(platform::ActivationOptions::allWindows)) != 0;
     std::vector<Element> own;
     std::vector<Element> others;
     for (Element element : stacking_) {

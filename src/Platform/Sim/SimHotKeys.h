@@ -60,7 +60,9 @@ public:
     void releaseCombination(std::uint32_t keyCode, std::uint32_t modifiers);
     void setHandlerInstallationFails(bool fails) { installationFails_ = fails; }
     // Told of the key down of every press, as the session's input state would be.
-    void setInputRecorder(std::function<void(platform::InputEventType)> recorder) { recordInput_ = std::move(recorder); }
+    void setInputRecorder(std::function<void(platform::InputEventType)> recorder) {
+        recordInput_ = std::move(recorder);
+    }
     // The user presses a combination: a key down, whatever program holds it. Returns the status the
     // handlers gave, or none when no hot key of this program has that combination.
     std::optional<platform::OSStatus> press(std::uint32_t keyCode, std::uint32_t modifiers);

@@ -84,7 +84,9 @@ public:
     // Items made afterwards come without a button.
     void setItemsHaveButtons(bool withButtons) { itemsHaveButtons_ = withButtons; }
     // Told of the clicks on the items, as the session's input state would be.
-    void setInputRecorder(std::function<void(platform::InputEventType)> recorder) { recordInput_ = std::move(recorder); }
+    void setInputRecorder(std::function<void(platform::InputEventType)> recorder) {
+        recordInput_ = std::move(recorder);
+    }
     std::size_t itemCount() const { return items_.size(); }
     // Throws when there is no such item.
     SimStatusItem& item(std::size_t index = 0) const;
