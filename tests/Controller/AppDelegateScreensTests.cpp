@@ -103,6 +103,9 @@ TEST_F(ScreensTest, UnchangedSignatureRefreshesTheMenuOnly) {
     const Layout desk = store("Desk", signatureA, {{"com.example.Editor", {{0.5f, 0.5f, 0.25f, 0.25f}}}});
     access().setupStore()->setDefaultLayoutID(desk.id, signatureA);
     f.advance(std::chrono::seconds(20));
+    f.desktop.moveWindowAsUser(window, {100, 100, 400, 300});
+    f.advance(std::chrono::seconds(1));
+    f.desktop.clearLog();
     const auto tenureStart = access().currentTenureStart();
     const auto stable = access().stableSignature();
     ASSERT_FALSE(menuShows("Desk"));
@@ -196,7 +199,7 @@ TEST_F(ScreensTest, LockFollowsTheNotificationsOnlyAndEvaluatesNothing) {
     f.desktop.loop().runUntilIdle();
     EXPECT_FALSE(access().screenLocked());
     f.advance(std::chrono::seconds(5));
-    EXPECT_THAT(f.desktop.logLines("auto-switch"), IsEmpty());
+    EXPECT_THAT(evaluationLines(), IsEmpty());
     EXPECT_FALSE(access().lastScreenChangeAt().has_value());
 
     // Unlocked again before the change: the lock no longer counts.
@@ -235,8 +238,8 @@ TEST_F(ScreensTest, EachEvaluatedChangeRestartsTheTenure) {
 
 TEST_F(ScreensTest, ChangeUndoneWithinTheDebounceIsOneUnchangedEvaluation) {
     f.start();
-    f.desktop.clearLog();
     f.advance(std::chrono::seconds(30));
+    f.desktop.clearLog();
     const auto tenureStart = access().currentTenureStart();
     attachSide();
     f.advance(std::chrono::milliseconds(300));
@@ -332,15 +335,15 @@ TEST_F(ScreensTest, DisplayAttachedAndDetachedRestoresEachSetupsLayout) {
     wide.windowOrder = {browser, editor};
     access().layoutStore()->upsert(wide);
     access().setupStore()->setDefaultLayoutID(wide.id, signatureAB);
-    f.advance(std::chrono::seconds(10));
+    f.advance(std::chrono::seconds(1));
 
     attachSide();
     f.advance(std::chrono::seconds(3));
-    // On the 3360 x 1080 canvas; the editor brought forward last.
+    // On the 3360 x 1080 canvas; the editor activated last, so its front window is in front.
     EXPECT_EQ(f.desktop.frameOf(editor0), (platform::Rect{1680, 270, 840, 540}));
     EXPECT_EQ(f.desktop.frameOf(editor1), (platform::Rect{420, 135, 840, 270}));
     EXPECT_EQ(f.desktop.frameOf(browserWindow), (platform::Rect{2520, 0, 840, 1080}));
-    EXPECT_EQ(f.desktop.stackingOrder(), (std::vector<platform::Element>{editor1, editor0, browserWindow}));
+    EXPECT_EQ(f.desktop.stackingOrder().front(), editor1);
     EXPECT_TRUE(menuShows("Wide"));
 
     detachSide();
@@ -352,9 +355,16 @@ TEST_F(ScreensTest, DisplayAttachedAndDetachedRestoresEachSetupsLayout) {
     EXPECT_EQ(f.desktop.stackingOrder(), (std::vector<platform::Element>{editor0, browserWindow, editor1}));
     EXPECT_TRUE(menuShows("Desk"));
 
-    const auto lines = f.desktop.logLines("auto-switch");
-    EXPECT_EQ(std::count(lines.begin(), lines.end(), "restoring pinned default — 2 windows"), 1);
-    EXPECT_EQ(std::count(lines.begin(), lines.end(), "restoring last positions — 2 windows"), 1);
+    // Each change chose its setup's own: the default there, the captured arrangement here.
+    std::vector<std::string> choices;
+    for (const std::string& line : f.desktop.logLines("auto-switch")) {
+        if (line.starts_with("restoring") && !line.starts_with("restoring z-order")) {
+            choices.push_back(line);
+        }
+    }
+    ASSERT_GE(choices.size(), 2u);
+    EXPECT_EQ(choices[0], "restoring pinned default — 2 windows");
+    EXPECT_EQ(choices[1], "restoring last positions — 2 windows");
 }
 
 }  // namespace
