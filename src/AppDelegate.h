@@ -141,6 +141,7 @@ private:
     void scheduleCaptureTimer();
     // Creates the window observer with its four callbacks, starts it and keeps it.
     void startWindowObserver();
+    // The selection trigger: captures only after recent intentional input.
     void selectionChanged();
     static platform::Task captureOnMainThread(std::weak_ptr<AppDelegate> owner, std::string trigger);
     // Time since the last screen-parameter notification; nothing when there has been none.

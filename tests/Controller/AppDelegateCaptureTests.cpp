@@ -470,6 +470,20 @@ TEST_F(AppDelegateCaptureTest, FailedWriteLogsAnErrorAfterTheLiveEntriesWereRepl
     EXPECT_EQ(storedPositions(), storedBefore);
 }
 
+TEST_F(AppDelegateCaptureTest, DocumentThatCannotBeWrittenIsAWriteFailure) {
+    const Pid odd = launch("com.example.\xff");  // not UTF-8: no JSON form
+    window(odd, editorFrame);
+    startPastSweep();
+
+    capture("timer");
+
+    const auto entries = captureEntries();
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_TRUE(entries[1].message.starts_with("capture WRITE FAILED (timer): ")) << entries[1].message;
+    EXPECT_EQ(entries[1].level, LogLevel::error);
+    EXPECT_FALSE(stored());
+}
+
 // A failing database is not "nothing stored": writing the fresh positions alone would lose the
 // stored positions of every application that is not running.
 TEST_F(AppDelegateCaptureTest, FailedReadOfTheStoredArrangementEndsTheCaptureWithoutWriting) {

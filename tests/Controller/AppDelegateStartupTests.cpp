@@ -75,7 +75,8 @@ TEST_F(AppDelegateStartupTest, UntrustedOpensTheSettingsOnceAndStartsWithinASeco
     advance(10s);
     EXPECT_EQ(access().database(), database);
     EXPECT_EQ(desktop.openedURLs().size(), 1u);
-    EXPECT_EQ(desktop.loop().pendingWorkItems(), 0u);
+    // The wait has ended: what is left is the capture timer's next tick and the start-up sweep's deadline.
+    EXPECT_EQ(desktop.loop().pendingWorkItems(), 2u);
 }
 
 TEST_F(AppDelegateStartupTest, PermissionGrantedBeforeTheFirstTestStartsWithoutWaiting) {
