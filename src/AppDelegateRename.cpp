@@ -28,8 +28,10 @@ platform::Alert textFieldAlert(std::string message, AlertView field) {
 
 }  // namespace
 
-void AppDelegate::presentRenameDialog(const Layout& layout) {
+void AppDelegate::presentRenameDialog(const Layout& given) {
     platform::assertMainThread(platform_.mainLoop);
+    // The modal run serves the main queue, which may replace whatever the argument refers to.
+    const Layout layout = given;
     platform_.applicationObject.activateIgnoringOtherApps();
     platform::Alert alert = textFieldAlert(
         "Rename layout",

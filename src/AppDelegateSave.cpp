@@ -48,10 +48,12 @@ void AppDelegate::beginSaveNewLayout() {
     });
 }
 
-void AppDelegate::presentSaveDialog(const WindowSnapshot& windows) {
+void AppDelegate::presentSaveDialog(const WindowSnapshot& givenWindows) {
     platform::assertMainThread(platform_.mainLoop);
+    // The modal run serves the main queue, which may replace whatever the argument refers to.
+    const WindowSnapshot windows = givenWindows;
     // Noted before this program comes forward for the dialog, so it names the user's application.
-    const auto focusedBefore = DialogSupport::frontmostBundleID(platform_.workspace);
+    const auto focusedBefore = DialogSupport::frontmostOtherBundleID(platform_.workspace);
     const auto windowOrder = captureWindowOrder(platform_, keysOf(windows));
 
     std::size_t layoutNumber = 1;

@@ -65,10 +65,13 @@ void AppDelegate::beginUpdateLayout(const Uuid& id) {
     });
 }
 
-void AppDelegate::presentUpdateDialog(const Layout& layout, const WindowSnapshot& windows) {
+void AppDelegate::presentUpdateDialog(const Layout& givenLayout, const WindowSnapshot& givenWindows) {
     platform::assertMainThread(platform_.mainLoop);
+    // The modal run serves the main queue, which may replace whatever the arguments refer to.
+    const Layout layout = givenLayout;
+    const WindowSnapshot windows = givenWindows;
     // Noted before this program comes forward for the dialog, so it names the user's application.
-    const auto focusedBefore = DialogSupport::frontmostBundleID(platform_.workspace);
+    const auto focusedBefore = DialogSupport::frontmostOtherBundleID(platform_.workspace);
 
     std::vector<std::string> bundleIDs;
     for (const auto& [bundleID, frames] : windows) {
@@ -144,7 +147,7 @@ void AppDelegate::commitUpdateCurrent(const Layout& layout, const WindowSnapshot
     }
     updated.windowOrder = captureWindowOrder(platform_, replaced);
     updated.zOrder = captureZSlots(platform_, replaced);
-    updated.focusedBundleID = DialogSupport::frontmostBundleID(platform_.workspace);
+    updated.focusedBundleID = DialogSupport::frontmostOtherBundleID(platform_.workspace);
     updated.lastUsedAt = platform_.mainLoop.now();
 
     const std::string displayName = layout.displayName(platform_.workspace);

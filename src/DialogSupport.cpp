@@ -15,17 +15,12 @@ std::vector<std::string> checkedIdentifiers(const platform::AlertView& answered,
     return checked;
 }
 
-std::optional<std::string> frontmostBundleID(platform::Workspace& workspace) {
-    const auto frontmost = workspace.frontmostApplication();
-    return frontmost ? frontmost->bundleIdentifier : std::nullopt;
-}
-
 std::optional<std::string> frontmostOtherBundleID(platform::Workspace& workspace) {
-    auto bundleID = frontmostBundleID(workspace);
-    if (bundleID && bundleID == workspace.mainBundleIdentifier()) {
+    const auto frontmost = workspace.frontmostApplication();
+    if (!frontmost || !frontmost->bundleIdentifier || frontmost->bundleIdentifier == workspace.mainBundleIdentifier()) {
         return std::nullopt;
     }
-    return bundleID;
+    return frontmost->bundleIdentifier;
 }
 
 }  // namespace varonel::DialogSupport

@@ -38,12 +38,9 @@ Checklist addCheckboxes(platform::AlertView& container, const std::vector<std::s
 // The identifiers whose checkbox the user left on, in the checklist's order.
 std::vector<std::string> checkedIdentifiers(const platform::AlertView& answered, const Checklist& checklist);
 
-// The bundle identifier of the frontmost application; none when there is no frontmost
-// application or it has none.
-std::optional<std::string> frontmostBundleID(platform::Workspace& workspace);
-
-// The same, except that this program itself does not count: it is frontmost because it brought
-// itself forward for a dialog, which says nothing about the user's focus.
+// The bundle identifier of the frontmost application; none when there is no frontmost application,
+// it has none, or it is this program itself: that is frontmost only because it brought itself
+// forward for a dialog (this one or an earlier one), and it is never part of a layout.
 std::optional<std::string> frontmostOtherBundleID(platform::Workspace& workspace);
 
 template <typename IsOn>

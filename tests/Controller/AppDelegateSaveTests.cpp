@@ -250,6 +250,18 @@ TEST_F(SaveFocusTest, ApplicationTheUserBroughtForwardDuringTheDialogIsTheFocus)
     EXPECT_EQ(savedFocus(true), "org.example.Mail");
 }
 
+TEST_F(SaveFocusTest, ThisProgramLeftFrontmostByAnEarlierDialogIsNoFocus) {
+    launchWith("com.example.Editor", {editorFirst});
+    alerts().script(SimAlertAnswer::click("Cancel"));
+    press(testing::keyS);
+    ASSERT_EQ(f.desktop.frontmostPid(), sim::SimDesktop::ownPid);
+    alerts().script(SimAlertAnswer::click("Save"));
+    press(testing::keyS);
+    const auto saved = layouts().fetchAll();
+    ASSERT_EQ(saved.size(), 1u);
+    EXPECT_EQ(saved.front().focusedBundleID, std::nullopt);
+}
+
 TEST_F(SaveTest, FailedWriteIsLoggedAndDoesNotMoveTheLastUsedMark) {
     launchWith("com.example.Editor", {editorFirst});
     const Layout old = store("Old", {{"com.example.Editor", normalized({editorFirst})}});

@@ -64,8 +64,6 @@ public:
     const std::shared_ptr<platform::WorkItem>& startupSweepDebounce() const { return c_.startupSweepDebounce; }
     void beginSaveNewLayout() const { c_.beginSaveNewLayout(); }
     void beginUpdateLayout(const Uuid& id) const { c_.beginUpdateLayout(id); }
-    void beginUpdateCurrentLayout() const { c_.beginUpdateCurrentLayout(); }
-    void presentRenameDialog(const Layout& layout) const { c_.presentRenameDialog(layout); }
     void presentNamingDialog() const { c_.presentNamingDialog(); }
 
 private:
