@@ -21,14 +21,6 @@ namespace {
 
 constexpr std::int64_t nameFieldTag = 1;
 
-std::set<std::string> keysOf(const WindowSnapshot& windows) {
-    std::set<std::string> keys;
-    for (const auto& [bundleID, frames] : windows) {
-        keys.insert(bundleID);
-    }
-    return keys;
-}
-
 }  // namespace
 
 void AppDelegate::beginSaveNewLayout() {
@@ -54,7 +46,11 @@ void AppDelegate::presentSaveDialog(const WindowSnapshot& givenWindows) {
     const WindowSnapshot windows = givenWindows;
     // Noted before this program comes forward for the dialog, so it names the user's application.
     const auto focusedBefore = DialogSupport::frontmostOtherBundleID(platform_.workspace);
-    const auto windowOrder = captureWindowOrder(platform_, keysOf(windows));
+    std::vector<std::string> bundleIDs;
+    for (const auto& [bundleID, frames] : windows) {
+        bundleIDs.push_back(bundleID);  // the snapshot is ordered by identifier
+    }
+    const auto windowOrder = captureWindowOrder(platform_, std::set<std::string>(bundleIDs.begin(), bundleIDs.end()));
 
     std::size_t layoutNumber = 1;
     try {
@@ -64,16 +60,13 @@ void AppDelegate::presentSaveDialog(const WindowSnapshot& givenWindows) {
     }
     const std::string placeholder = "Layout " + std::to_string(layoutNumber);
 
-    std::vector<std::string> bundleIDs;
-    for (const auto& [bundleID, frames] : windows) {
-        bundleIDs.push_back(bundleID);  // the snapshot is ordered by identifier
-    }
     const double rows = static_cast<double>(bundleIDs.size()) * DialogSupport::rowHeight;
     AlertView container = AlertView::container(Rect(0, 0, DialogSupport::accessoryWidth, rows + 54));
     container.subviews.push_back(
         AlertView::textField(Rect(0, rows + 30, DialogSupport::accessoryWidth, 24), "", placeholder, nameFieldTag));
-    container.subviews.push_back(AlertView::label(Rect(0, rows, DialogSupport::accessoryWidth, DialogSupport::rowHeight),
-                                                  "Include apps:", platform::TextColor::secondaryLabel));
+    container.subviews.push_back(
+        AlertView::label(Rect(0, rows, DialogSupport::accessoryWidth, DialogSupport::rowHeight),
+                         "Include apps:", platform::TextColor::secondaryLabel));
     const auto checklist = DialogSupport::addCheckboxes(container, bundleIDs, platform_.workspace,
                                                         [](const std::string&) { return true; });
 
@@ -157,8 +150,8 @@ void AppDelegate::snapshotLayout(const std::optional<Uuid>& existingID, const st
                 // Not reported as saved: the setup's last-used mark must not name a layout that has
                 // no row.
                 stored = false;
-                Log::write(platform.systemLog, Log::autoSwitch(), platform::LogLevel::error, "save-flow: save FAILED: {}",
-                           error.what());
+                Log::write(platform.systemLog, Log::autoSwitch(), platform::LogLevel::error,
+                           "save-flow: save FAILED: {}", error.what());
             }
 
             platform.mainLoop.async([weakSelf, id = layout.id, signature, stored] {

@@ -79,8 +79,9 @@ void AppDelegate::presentUpdateDialog(const Layout& givenLayout, const WindowSna
     }
     const double rows = static_cast<double>(bundleIDs.size()) * DialogSupport::rowHeight;
     AlertView container = AlertView::container(Rect(0, 0, DialogSupport::accessoryWidth, rows + 30));
-    container.subviews.push_back(AlertView::label(Rect(0, rows + 8, DialogSupport::accessoryWidth, DialogSupport::rowHeight),
-                                                  "Update positions for:", platform::TextColor::secondaryLabel));
+    container.subviews.push_back(
+        AlertView::label(Rect(0, rows + 8, DialogSupport::accessoryWidth, DialogSupport::rowHeight),
+                         "Update positions for:", platform::TextColor::secondaryLabel));
     const auto checklist = DialogSupport::addCheckboxes(
         container, bundleIDs, platform_.workspace,
         [&](const std::string& bundleID) { return layout.positions.contains(bundleID); });
@@ -110,7 +111,8 @@ void AppDelegate::presentUpdateDialog(const Layout& givenLayout, const WindowSna
     const std::set<std::string> checkedSet(checked.begin(), checked.end());
     updated.windowOrder = captureWindowOrder(platform_, checkedSet);
     updated.zOrder = captureZSlots(platform_, checkedSet);
-    updated.focusedBundleID = focusedBefore ? focusedBefore : DialogSupport::frontmostOtherBundleID(platform_.workspace);
+    updated.focusedBundleID =
+        focusedBefore ? focusedBefore : DialogSupport::frontmostOtherBundleID(platform_.workspace);
     updated.lastUsedAt = platform_.mainLoop.now();
     // A failed write is dropped: the menu is refreshed all the same.
     writeOrDrop([&] { layoutStore->upsert(updated); });

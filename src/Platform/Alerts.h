@@ -32,7 +32,9 @@ struct AlertView {
     std::int64_t tag = 0;
     std::vector<AlertView> subviews;  // in the order they were added
 
-    static AlertView container(Rect frame, std::int64_t tag = 0) { return {Kind::container, frame, {}, {}, {}, false, tag, {}}; }
+    static AlertView container(Rect frame, std::int64_t tag = 0) {
+        return {Kind::container, frame, {}, {}, {}, false, tag, {}};
+    }
     static AlertView textField(Rect frame, std::string value, std::string placeholder, std::int64_t tag = 0) {
         return {Kind::textField, frame, std::move(value), std::move(placeholder), TextColor::label, false, tag, {}};
     }

@@ -163,7 +163,8 @@ TEST_F(AppDelegateCaptureTest, TimerCapturesEvery30SecondsFromStartUpOrSkipsEach
         run.desktop.loop().advance(29900ms);
         run.desktop.clearLog();
         run.desktop.loop().advance(100ms);
-        const std::string tick = on ? "captured (timer) — 1 windows for " + run.signature() : "skip (timer) — auto-switch off";
+        const std::string tick =
+            on ? "captured (timer) — 1 windows for " + run.signature() : "skip (timer) — auto-switch off";
         auto lines = run.desktop.logLines("capture");
         ASSERT_FALSE(lines.empty());
         EXPECT_EQ(lines.back(), tick);

@@ -101,7 +101,8 @@ TEST_F(RenameTest, ConfirmedNameIsTrimmedOrClearedAndOnlyTheNameChanges) {
 
 TEST_F(RenameTest, CancelOrEscapeChangesNothing) {
     storeUnseenLayout();
-    for (SimAlertAnswer answer : {SimAlertAnswer::click("Cancel").typing("Home"), SimAlertAnswer::escape().typing("Home")}) {
+    for (SimAlertAnswer answer :
+         {SimAlertAnswer::click("Cancel").typing("Home"), SimAlertAnswer::escape().typing("Home")}) {
         alerts().script(answer);
         choose({"Desk", "Rename…"});
         EXPECT_EQ(stored(desk.id), desk);

@@ -177,8 +177,9 @@ TEST_F(SaveTest, UnreadableLayoutsProposeLayoutOne) {
 }
 
 TEST_F(SaveTest, ApplicationTitlesFallBackToTheIdentifier) {
-    f.desktop.addWindow(f.desktop.launchApplication({"org.example.Tool", std::nullopt, platform::ActivationPolicy::regular}),
-                        {editorFirst});
+    f.desktop.addWindow(
+        f.desktop.launchApplication({"org.example.Tool", std::nullopt, platform::ActivationPolicy::regular}),
+        {editorFirst});
     f.desktop.addWindow(f.desktop.launchApplication({"Toolbox", std::nullopt, platform::ActivationPolicy::regular}),
                         {mailFrame});
     alerts().script(SimAlertAnswer::click("Save").setting("Tool", false));

@@ -218,6 +218,9 @@ protected:
         UpdateTest::SetUp();
         setups().setLastUsedLayout(desk.id, sig);
         access().refreshMenu();
+        // Otherwise the applications these tests launch would have their first windows placed at
+        // the current layout's frames, and the update would read those back.
+        f.desktop.setDefault("autoSwitch", platform::Value(false));
     }
 };
 

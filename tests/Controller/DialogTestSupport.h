@@ -92,6 +92,11 @@ protected:
         f.start();
         sig = f.signature();
     }
+    // Every dialog was answered as scripted, and every scripted answer was used.
+    void TearDown() override {
+        EXPECT_EQ(alerts().unscriptedCount(), 0u) << "a dialog opened that no answer was scripted for";
+        EXPECT_EQ(alerts().pendingAnswers(), 0u) << "a scripted dialog never opened";
+    }
 
     AppDelegateTestAccess access() { return f.access(); }
     LayoutStore& layouts() { return *access().layoutStore(); }

@@ -28,7 +28,8 @@ protected:
         alert.buttonTitles = {"Save", "Cancel"};
         AlertView container = AlertView::container(Rect(0, 0, 260, 98));
         container.subviews.push_back(AlertView::textField(Rect(0, 74, 260, 24), "", "Layout 1", 1));
-        container.subviews.push_back(AlertView::label(Rect(0, 44, 260, 22), "Include apps:", TextColor::secondaryLabel));
+        container.subviews.push_back(
+            AlertView::label(Rect(0, 44, 260, 22), "Include apps:", TextColor::secondaryLabel));
         container.subviews.push_back(AlertView::checkbox(Rect(0, 22, 260, 22), "Editor", true));
         container.subviews.push_back(AlertView::checkbox(Rect(0, 0, 260, 22), "Mail", true));
         alert.accessoryView = container;
