@@ -96,6 +96,13 @@ TEST_F(ScenarioPlayerTest, ADialogNobodyAnsweredFails) {
     const Outcome answered = play(desk + "start\nwait 6s\nanswer Save name \"Desk\"\nhotkey S\nwait 1s\n"
                                      "expect dialog \"Save current layout\"\nexpect menu \"Desk\"\n");
     EXPECT_EQ(answered.status, 0) << answered.output;
+
+    // Update current shows no dialog: the answer waiting for one is a mistake of the scenario.
+    const Outcome unused = play(desk + "start\nwait 6s\nanswer Save name \"Desk\"\nhotkey S\nwait 1s\n"
+                                       "answer Update\nhotkey U\nwait 1s\n");
+    EXPECT_EQ(unused.status, 1);
+    EXPECT_NE(unused.output.find("FAILED line 11: 1 answer(s) left that no dialog used"), std::string::npos)
+        << unused.output;
 }
 
 TEST_F(ScenarioPlayerTest, CommandsTheDesktopCannotCarryOutFail) {

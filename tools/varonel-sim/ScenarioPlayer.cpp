@@ -97,6 +97,11 @@ int ScenarioPlayer::play() {
         }
     }
     flushLog();
+    // An answer no dialog took means a dialog the scenario counted on never came.
+    if (!aborted_ && desktop_->alerts().pendingAnswers() > 0) {
+        fail(scenario_.commands.empty() ? 0 : scenario_.commands.back().line,
+             fmt::format("{} answer(s) left that no dialog used", desktop_->alerts().pendingAnswers()));
+    }
     if (aborted_) {
         reporter_.note("scenario stopped");
     }

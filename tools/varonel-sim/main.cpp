@@ -29,7 +29,8 @@ constexpr const char* usage =
     "  --quiet     leaves out debug log lines and the echo of the scenario's commands.\n"
     "\n"
     "Exit status: 0 when every expectation held, 1 when one failed (or the scenario ran past\n"
-    "24 virtual hours, or a dialog had no answer), 2 when FILE cannot be read or parsed.\n";
+    "24 virtual hours, a dialog had no answer or an answer no dialog), 2 when FILE cannot be\n"
+    "read or parsed.\n";
 
 struct Arguments {
     std::string file;
