@@ -346,21 +346,15 @@ void ScenarioPlayer::perform(int, const Move& command) {
     const Rect frame(command.to.x, command.to.y, size.width, size.height);
     if (command.byUser) {
         // The user clicks the window, which comes forward with its application, and drags it.
-        const Pid pid = desktop_->window(element).pid;
         desktop_->focusWindowAsUser(element);
-        desktop_->platform().workspace.activate(pid, platform::ActivationOptions::none);
         desktop_->moveWindowAsUser(element, frame);
         return;
     }
-    // The application moves its own window: the same accessibility writes, and no input.
-    platform::Accessibility& accessibility = desktop_->platform().accessibility;
-    accessibility.setAttributeValue(element, platform::ax::position, platform::Value(frame.origin));
-    accessibility.setAttributeValue(element, platform::ax::size, platform::Value(frame.size));
+    desktop_->moveWindowAsApplication(element, frame);
 }
 
 void ScenarioPlayer::perform(int, const WindowAction& command) {
     const Element element = liveWindow(command.window);
-    const Pid pid = desktop_->window(element).pid;
     switch (command.kind) {
         case WindowAction::Kind::minimize:
             desktop_->recordInput(platform::InputEventType::leftMouseDown);
@@ -369,7 +363,6 @@ void ScenarioPlayer::perform(int, const WindowAction& command) {
         case WindowAction::Kind::unminimize:
             desktop_->setMinimized(element, false);
             desktop_->focusWindowAsUser(element);
-            desktop_->platform().workspace.activate(pid, platform::ActivationOptions::none);
             return;
         case WindowAction::Kind::close:
             desktop_->recordInput(platform::InputEventType::leftMouseDown);
@@ -377,7 +370,6 @@ void ScenarioPlayer::perform(int, const WindowAction& command) {
             return;
         case WindowAction::Kind::focus:
             desktop_->focusWindowAsUser(element);
-            desktop_->platform().workspace.activate(pid, platform::ActivationOptions::none);
             return;
     }
 }
