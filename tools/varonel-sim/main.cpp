@@ -10,6 +10,7 @@
 
 #include "Reporter.h"
 #include "ScenarioParser.h"
+#include "Platform/Sim/TemporaryFolder.h"
 #include "ScenarioPlayer.h"
 
 namespace {
@@ -59,28 +60,6 @@ std::optional<Arguments> parseArguments(int argc, char** argv) {
     return arguments;
 }
 
-// A folder that is removed when the run ends.
-class TemporaryFolder {
-public:
-    TemporaryFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "varonel-sim-XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr) {
-            throw std::system_error(errno, std::generic_category(), "cannot make a temporary folder");
-        }
-        path_ = pattern;
-    }
-    ~TemporaryFolder() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
-    }
-    TemporaryFolder(const TemporaryFolder&) = delete;
-    TemporaryFolder& operator=(const TemporaryFolder&) = delete;
-    const std::filesystem::path& path() const { return path_; }
-
-private:
-    std::filesystem::path path_;
-};
-
 int run(const Arguments& arguments) {
     std::ifstream stream(arguments.file, std::ios::binary);
     std::stringstream text;
@@ -95,7 +74,7 @@ int run(const Arguments& arguments) {
         return 2;
     }
 
-    std::optional<TemporaryFolder> temporary;
+    std::optional<varonel::sim::TemporaryFolder> temporary;
     std::filesystem::path support;
     if (arguments.database) {
         const std::filesystem::path database = std::filesystem::absolute(*arguments.database);
@@ -105,7 +84,7 @@ int run(const Arguments& arguments) {
         }
         support = database.parent_path().parent_path();
     } else {
-        temporary.emplace();
+        temporary.emplace("varonel-sim");
         support = temporary->path();
     }
     if (arguments.svg) {
