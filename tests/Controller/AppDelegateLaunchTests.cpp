@@ -34,6 +34,19 @@ std::size_t count(const std::vector<std::string>& lines, const std::string& line
     return static_cast<std::size_t>(std::count(lines.begin(), lines.end(), line));
 }
 
+// The editor's window, opened before start-up so that only direct calls place it, with the
+// first frame stored for the editor.
+Element startEditorRun(ControllerFixture& run) {
+    const Pid editor = testing::launchRegular(run.desktop, editorID);
+    const Element window = run.desktop.addWindow(editor, {openedAt});
+    run.start();
+    AppDelegateTestAccess access = run.access();
+    access.didStartupSweep() = true;  // the sweep would restore the stored frame itself
+    access.setupStore()->setAutoRemember({{editorID, {firstFrame}}}, {}, std::nullopt, {}, run.signature());
+    run.desktop.clearLog();
+    return window;
+}
+
 class AppDelegateLaunchTest : public ::testing::Test {
 protected:
     sim::SimDesktop& desktop() { return fixture.desktop; }
@@ -51,16 +64,7 @@ protected:
         return "placed launched " + bundleID + " for " + signature();
     }
 
-    // The editor's window, opened before start-up so that only direct calls place it.
-    Element startWithEditorWindow() {
-        const Pid editor = launch(editorID);
-        const Element window = desktop().addWindow(editor, {openedAt});
-        fixture.start();
-        access().didStartupSweep() = true;  // the sweep would restore the stored frame itself
-        storePositions({{editorID, {firstFrame}}});
-        desktop().clearLog();
-        return window;
-    }
+    Element startWithEditorWindow() { return startEditorRun(fixture); }
 
     ControllerFixture fixture;
 };
@@ -80,16 +84,11 @@ TEST_F(AppDelegateLaunchTest, PlacementWaitsUntilHalfASecondAfterTheSettlingWind
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ControllerFixture run;
-        const Pid editor = testing::launchRegular(run.desktop, editorID);
-        const Element window = run.desktop.addWindow(editor, {openedAt});
-        run.start();
+        const Element window = startEditorRun(run);
         AppDelegateTestAccess access = run.access();
-        access.didStartupSweep() = true;  // the sweep would restore the stored frame itself
-        access.setupStore()->setAutoRemember({{editorID, {firstFrame}}}, {}, std::nullopt, {}, run.signature());
         if (c.changeAgo) {
             access.lastScreenChangeAt() = run.desktop.loop().monotonicNow() - *c.changeAgo;
         }
-        run.desktop.clearLog();
 
         access.placeLaunchedWindow(editorID, window, 0);
         if (c.placedAfter > 0ms) {
@@ -127,13 +126,8 @@ TEST_F(AppDelegateLaunchTest, DeferralBudgetIsThreeRetries) {
     for (const int changes : {4, 3}) {
         SCOPED_TRACE(changes);
         ControllerFixture run;
-        const Pid editor = testing::launchRegular(run.desktop, editorID);
-        const Element window = run.desktop.addWindow(editor, {openedAt});
-        run.start();
+        const Element window = startEditorRun(run);
         AppDelegateTestAccess access = run.access();
-        access.didStartupSweep() = true;  // the sweep would restore the stored frame itself
-        access.setupStore()->setAutoRemember({{editorID, {firstFrame}}}, {}, std::nullopt, {}, run.signature());
-        run.desktop.clearLog();
         sim::SimMainLoop& loop = run.desktop.loop();
 
         access.lastScreenChangeAt() = loop.monotonicNow();
@@ -166,14 +160,9 @@ TEST_F(AppDelegateLaunchTest, PendingPlacementGivesUpWhenSwitchedOffOrTheWindowN
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ControllerFixture run;
-        const Pid editor = testing::launchRegular(run.desktop, editorID);
-        const Element window = run.desktop.addWindow(editor, {openedAt});
-        run.start();
+        const Element window = startEditorRun(run);
         AppDelegateTestAccess access = run.access();
-        access.didStartupSweep() = true;  // the sweep would restore the stored frame itself
-        access.setupStore()->setAutoRemember({{editorID, {firstFrame}}}, {}, std::nullopt, {}, run.signature());
         access.lastScreenChangeAt() = run.desktop.loop().monotonicNow() - 3s;
-        run.desktop.clearLog();
         run.desktop.clearTranscript();
 
         access.placeLaunchedWindow(editorID, window, 0);

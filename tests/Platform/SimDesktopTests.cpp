@@ -185,6 +185,38 @@ TEST_F(SimDesktopTest, WorkspaceNotificationsAndActivation) {
     EXPECT_FALSE(desktop.transcript().back().applied);
 }
 
+TEST_F(SimDesktopTest, AClickActivatesTheWindowsApplicationAndAnApplicationMovesItsOwnWindowQuietly) {
+    std::vector<Pid> activated;
+    auto subscription = port.workspace.subscribe(platform::WorkspaceNotification::didActivateApplication,
+                                                 [&](const platform::WorkspaceEvent& event) {
+                                                     activated.push_back(event.application->pid);
+                                                 });
+    const Pid a = launch("com.example.A");
+    const Pid b = launch("com.example.B");
+    const Element aBack = desktop.addWindow(a, {Rect(0, 0, 100, 100)});
+    const Element aFront = desktop.addWindow(a, {Rect(0, 0, 100, 100)});
+    const Element bWindow = desktop.addWindow(b, {Rect(0, 0, 100, 100)});
+    ASSERT_TRUE(port.workspace.activate(b, ActivationOptions::none));
+    desktop.loop().runUntilIdle();
+    desktop.clearTranscript();
+    activated.clear();
+
+    desktop.focusWindowAsUser(aBack);
+    desktop.focusWindowAsUser(aBack);  // already active: no second notice
+    desktop.loop().runUntilIdle();
+    EXPECT_EQ(desktop.frontmostPid(), a);
+    EXPECT_EQ(activated, std::vector<Pid>{a});
+    EXPECT_EQ(desktop.stackingOrder(), (std::vector<Element>{aBack, bWindow, aFront})) << "only the clicked window";
+    EXPECT_TRUE(desktop.transcript().empty()) << "the user's doing, not the program's";
+
+    const double before = port.eventSource.secondsSinceLastEvent(InputEventType::leftMouseDown);
+    desktop.loop().advance(1s);
+    desktop.moveWindowAsApplication(aFront, Rect(50, 60, 100, 100));
+    EXPECT_EQ(desktop.frameOf(aFront), Rect(50, 60, 100, 100));
+    EXPECT_DOUBLE_EQ(port.eventSource.secondsSinceLastEvent(InputEventType::leftMouseDown), before + 1);
+    EXPECT_TRUE(desktop.transcript().empty());
+}
+
 TEST_F(SimDesktopTest, ScreensAndInputAndLock) {
     desktop.setDisplays({{Value(std::int64_t{1}), "AAAAAAAA-0000-0000-0000-000000000001", Rect(0, 0, 1440, 900)},
                          {std::nullopt, std::nullopt, Rect(1440, 0, 1920, 1080)}});

@@ -14,32 +14,12 @@
 #include <SQLiteCpp/Statement.h>
 
 #include "Models/Layout.h"
+#include "Platform/Sim/TemporaryFolder.h"
 #include "Storage/DatabasePool.h"
 
 namespace varonel::testing {
 
-// A fresh folder under the system's temporary directory, removed with everything in it at the end.
-class TemporaryFolder {
-public:
-    TemporaryFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "varonel-storage-XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr) {
-            throw std::runtime_error("cannot create a temporary folder");
-        }
-        path_ = pattern;
-    }
-    ~TemporaryFolder() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
-    }
-    TemporaryFolder(const TemporaryFolder&) = delete;
-    TemporaryFolder& operator=(const TemporaryFolder&) = delete;
-
-    const std::filesystem::path& path() const { return path_; }
-
-private:
-    std::filesystem::path path_;
-};
+using sim::TemporaryFolder;
 
 inline std::string fileContents(const std::filesystem::path& path) {
     std::ifstream file(path, std::ios::binary);

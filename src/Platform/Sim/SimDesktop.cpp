@@ -271,11 +271,19 @@ void SimDesktop::moveWindowBySystem(SimWindow& w, Rect frame) {
 void SimDesktop::setMinimized(Element element, bool minimized) { window(element).minimized = minimized; }
 
 void SimDesktop::focusWindowAsUser(Element element) {
-    window(element);  // throws for an unknown window before anything is recorded
+    const Pid pid = window(element).pid;  // throws for an unknown window before anything is recorded
     recordInput(InputEventType::leftMouseDown);
     bringToFront(element);
+    // A click on a background application's window activates that application; only the clicked
+    // window comes forward.
+    if (SimApplication* app = findApplication(pid); app != nullptr && app->running && frontmost_ != pid) {
+        frontmost_ = pid;
+        workspace_->post(WorkspaceNotification::didActivateApplication, {runningApplication(*app)});
+    }
     postWindowNotification(element, platform::ax::focusedWindowChanged);
 }
+
+void SimDesktop::moveWindowAsApplication(Element element, Rect frame) { moveWindowBySystem(window(element), frame); }
 
 const SimWindow& SimDesktop::window(Element element) const {
     const auto found = windows_.find(element);

@@ -162,7 +162,10 @@ public:
     void setMinimized(Element window, bool minimized);
     // Clicks the window (a left mouse down): it comes to the front and posts
     // "AXFocusedWindowChanged".
+    // A click on the window: it comes forward, and its application becomes the active one.
     void focusWindowAsUser(Element window);
+    // The application moves or resizes its own window: the same notifications, no input.
+    void moveWindowAsApplication(Element window, Rect frame);
     const SimWindow& window(Element window) const;
     SimWindow& window(Element window);
     Rect frameOf(Element window) const { return this->window(window).frame; }

@@ -1,0 +1,161 @@
+#include "ScenarioPlayer.h"
+
+#include <filesystem>
+#include <regex>
+#include <sstream>
+
+#include <gtest/gtest.h>
+
+#include "ScenarioParser.h"
+
+namespace varonel::scenario {
+namespace {
+
+struct Outcome {
+    int status = -1;
+    std::string output;
+};
+
+class ScenarioPlayerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        support_ = std::filesystem::temp_directory_path() /
+                   ("varonel-player-test-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        std::filesystem::remove_all(support_);
+        std::filesystem::create_directories(support_);
+    }
+    void TearDown() override { std::filesystem::remove_all(support_); }
+
+    Outcome play(const std::string& text) {
+        auto parsed = ScenarioParser::parse(text);
+        if (const auto* error = std::get_if<ParseError>(&parsed)) {
+            ADD_FAILURE() << "line " << error->line << ": " << error->message;
+            return {};
+        }
+        std::ostringstream out;
+        Reporter reporter(out, false, std::nullopt);
+        ScenarioPlayer player(std::get<Scenario>(parsed), reporter, support_);
+        const int status = player.play();
+        return {status, out.str()};
+    }
+
+    std::filesystem::path support_;
+};
+
+const std::string desk =
+    "display Laptop 1512x982\n"
+    "launch com.example.mail name \"Mail\" as mail\n"
+    "open mail as M1 40,60 800x600\n";
+
+TEST_F(ScenarioPlayerTest, HeldExpectationsGiveStatusZeroAndFailedOnesOneWithTheirLine) {
+    const Outcome held = play(desk + "start\nwait 6s\nexpect frame M1 40,60 800x600\nexpect log \"startup sweep\"\n");
+    EXPECT_EQ(held.status, 0) << held.output;
+    EXPECT_NE(held.output.find("all expectations held"), std::string::npos);
+
+    const Outcome failed = play(desk + "start\nwait 6s\nexpect frame M1 41,60 800x600\nexpect log \"startup sweep\"\n");
+    EXPECT_EQ(failed.status, 1);
+    EXPECT_NE(failed.output.find("FAILED line 6: frame of M1: expected 41,60 800x600, actual 40,60 800x600"),
+              std::string::npos)
+        << failed.output;
+}
+
+TEST_F(ScenarioPlayerTest, TheLogIsReadInOrderFromTheLastMatch) {
+    // The sweep comes after the observer's line: asking for them the other way round fails.
+    const Outcome inOrder = play(desk + "start\nwait 6s\nexpect log \"watching\"\nexpect log \"startup sweep\"\n"
+                                    "expect nolog \"watching\"\n");
+    EXPECT_EQ(inOrder.status, 0) << inOrder.output;
+    const Outcome reversed = play(desk + "start\nwait 6s\nexpect log \"startup sweep\"\nexpect log \"watching\"\n");
+    EXPECT_EQ(reversed.status, 1);
+    EXPECT_NE(reversed.output.find("FAILED line 7"), std::string::npos) << reversed.output;
+    const Outcome present = play(desk + "start\nwait 6s\nexpect nolog \"startup sweep\"\n");
+    EXPECT_EQ(present.status, 1);
+}
+
+TEST_F(ScenarioPlayerTest, TraceLinesCarryTheVirtualTimeTheyWereLoggedAt) {
+    const Outcome run = play(desk + "start\nwait 1m\n");
+    EXPECT_TRUE(std::regex_search(run.output, std::regex(R"(\[ {4}5\.000\] auto-switch  startup sweep)")))
+        << run.output;
+    EXPECT_TRUE(std::regex_search(run.output, std::regex(R"(\[ {3}30\.000\] capture      captured \(timer\))")))
+        << run.output;
+}
+
+TEST_F(ScenarioPlayerTest, VirtualTimePastADayCountsAsHung) {
+    const Outcome run = play(desk + "start\nwait 23h\nwait 2h\nexpect frame M1 40,60 800x600\n");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.output.find("FAILED line 6: virtual time passed 24 hours"), std::string::npos);
+    EXPECT_NE(run.output.find("scenario stopped"), std::string::npos);
+}
+
+TEST_F(ScenarioPlayerTest, ADialogNobodyAnsweredFails) {
+    const Outcome unanswered = play(desk + "start\nwait 6s\nhotkey S\nwait 1s\n");
+    EXPECT_EQ(unanswered.status, 1);
+    EXPECT_NE(unanswered.output.find("FAILED line 6: a dialog nobody answered: \"Save current layout\""),
+              std::string::npos)
+        << unanswered.output;
+
+    const Outcome answered = play(desk + "start\nwait 6s\nanswer Save name \"Desk\"\nhotkey S\nwait 1s\n"
+                                     "expect dialog \"Save current layout\"\nexpect menu \"Desk\"\n");
+    EXPECT_EQ(answered.status, 0) << answered.output;
+
+    // Update current shows no dialog: the answer waiting for one is a mistake of the scenario.
+    const Outcome unused = play(desk + "start\nwait 6s\nanswer Save name \"Desk\"\nhotkey S\nwait 1s\n"
+                                       "answer Update\nhotkey U\nwait 1s\n");
+    EXPECT_EQ(unused.status, 1);
+    EXPECT_NE(unused.output.find("FAILED line 11: 1 answer(s) left that no dialog used"), std::string::npos)
+        << unused.output;
+}
+
+TEST_F(ScenarioPlayerTest, CommandsTheDesktopCannotCarryOutFail) {
+    const Outcome run = play(desk + "start\nmenu \"No Such Item\"\nquit mail\ndrag M1 0,0\nexpect menu \"Quit Varonel\"\n");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.output.find("FAILED line 5: the status menu has no item \"No Such Item\""), std::string::npos)
+        << run.output;
+    EXPECT_NE(run.output.find("FAILED line 7: window \"M1\" is closed"), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("FAILED line 8"), std::string::npos) << run.output;
+}
+
+TEST_F(ScenarioPlayerTest, WithoutTrustNothingShowsUntilGranted) {
+    const Outcome run = play(desk + "trust off\nstart\nwait 3s\nexpect nomenu \"Quit Varonel\"\ngrant\nwait 1s\n"
+                                "expect menu \"Quit Varonel\"\n");
+    EXPECT_EQ(run.status, 0) << run.output;
+}
+
+TEST_F(ScenarioPlayerTest, ARestartAndASecondRunKeepWhatWasStored) {
+    const Outcome first = play(desk + "start\nwait 6s\nanswer Save name \"Desk\"\nhotkey S\nwait 1s\nrestart\nwait 1s\n"
+                                  "expect menu \"Desk\"\n");
+    EXPECT_EQ(first.status, 0) << first.output;
+    const Outcome second = play(desk + "start\nwait 1s\nexpect menu \"Desk\"\n");
+    EXPECT_EQ(second.status, 0) << second.output;
+}
+
+TEST_F(ScenarioPlayerTest, AfterQuittingTheScenarioGoesOnWithoutTheProgramUntilARestart) {
+    const Outcome run = play(desk + "start\nwait 1s\nmenu \"Quit Varonel\"\nexpect nomenu \"Quit Varonel\"\n"
+                                    "drag M1 0,0\nwait 1m\nexpect nolog \"captured\"\nrestart\nwait 1s\n"
+                                    "expect menu \"Quit Varonel\"\n");
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find("Varonel ended with exit status 0"), std::string::npos) << run.output;
+}
+
+TEST_F(ScenarioPlayerTest, DisplaysStandWhereTheScenarioPutsThem) {
+    const Outcome run = play(desk + "display Studio 2560x1440 above Laptop\ndisplay Side 1080x1920 left-of Laptop nouuid\n"
+                                    "display Low 1920x1080 below Laptop\ndisplay Far 800x600 right-of Studio\n"
+                                    "display Free 640x480 at 3000,500\ndisplay Next 100x100\nshow\n"
+                                    "rearrange Free at -2000,0\nshow\n");
+    for (const char* row : {"Studio   -524,-1440 2560x1440", "Side     -1080,0 1080x1920     none", "Low      -204,982 1920x1080",
+                            "Far      2036,-1440 800x600", "Free     3000,500 640x480", "Next     3640,500 100x100",
+                            "Free     -2000,0 640x480"}) {
+        EXPECT_NE(run.output.find(row), std::string::npos) << row << "\n" << run.output;
+    }
+}
+
+TEST(ScenarioPlayerUUID, DerivedFromTheNameAlone) {
+    const std::string laptop = ScenarioPlayer::derivedUUID("Laptop");
+    EXPECT_EQ(laptop, ScenarioPlayer::derivedUUID("Laptop"));
+    EXPECT_NE(laptop, ScenarioPlayer::derivedUUID("Studio"));
+    EXPECT_NE(laptop, ScenarioPlayer::derivedUUID("laptop"));
+    EXPECT_TRUE(std::regex_match(laptop, std::regex("[0-9A-F]{8}-[0-9A-F]{4}-5[0-9A-F]{3}-[89AB][0-9A-F]{3}-[0-9A-F]{12}")))
+        << laptop;
+}
+
+}  // namespace
+}  // namespace varonel::scenario

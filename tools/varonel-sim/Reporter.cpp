@@ -1,0 +1,257 @@
+#include "Reporter.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <fstream>
+#include <map>
+
+#include <fmt/format.h>
+
+namespace varonel::scenario {
+
+namespace {
+
+double seconds(Duration at) { return std::chrono::duration<double>(at).count(); }
+
+// Three places at most; what rounds to a whole number prints as one.
+std::string number(double value) {
+    const double rounded = std::round(value * 1000) / 1000;
+    if (rounded == std::trunc(rounded) && std::abs(rounded) < 1e15) {
+        return fmt::format("{}", static_cast<long long>(rounded));
+    }
+    std::string text = fmt::format("{:.3f}", rounded);
+    while (text.back() == '0') {
+        text.pop_back();
+    }
+    return text;
+}
+
+}  // namespace
+
+std::string Reporter::frameText(const platform::Rect& frame) {
+    return fmt::format("{},{} {}x{}", number(frame.origin.x), number(frame.origin.y), number(frame.size.width),
+                       number(frame.size.height));
+}
+
+namespace {
+
+std::string escapeXML(std::string_view text) {
+    std::string result;
+    for (const char c : text) {
+        switch (c) {
+            case '&': result += "&amp;"; break;
+            case '<': result += "&lt;"; break;
+            case '>': result += "&gt;"; break;
+            case '"': result += "&quot;"; break;
+            default: result += c;
+        }
+    }
+    return result;
+}
+
+// Column widths measured in characters, not bytes, so that names with accents line up.
+std::size_t displayWidth(std::string_view text) {
+    return static_cast<std::size_t>(std::count_if(text.begin(), text.end(), [](char c) {
+        return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    }));
+}
+
+std::string padded(std::string_view text, std::size_t width) {
+    std::string result(text);
+    result.append(width > displayWidth(text) ? width - displayWidth(text) : 0, ' ');
+    return result;
+}
+
+std::vector<std::string> table(const std::vector<std::vector<std::string>>& rows) {
+    std::vector<std::size_t> widths;
+    for (const auto& row : rows) {
+        widths.resize(std::max(widths.size(), row.size()), 0);
+        for (std::size_t i = 0; i < row.size(); ++i) {
+            widths[i] = std::max(widths[i], displayWidth(row[i]));
+        }
+    }
+    std::vector<std::string> lines;
+    for (const auto& row : rows) {
+        std::string line = "  ";
+        for (std::size_t i = 0; i < row.size(); ++i) {
+            line += i + 1 == row.size() ? row[i] : padded(row[i], widths[i] + 2);
+        }
+        while (!line.empty() && line.back() == ' ') {
+            line.pop_back();
+        }
+        lines.push_back(std::move(line));
+    }
+    return lines;
+}
+
+}  // namespace
+
+Reporter::Reporter(std::ostream& out, bool quiet, std::optional<std::filesystem::path> svgFolder)
+    : out_(out), quiet_(quiet), svgFolder_(std::move(svgFolder)) {}
+
+std::string Reporter::traceLine(Duration at, std::string_view category, std::string_view text) {
+    return fmt::format("[{:9.3f}] {:<11}  {}", seconds(at), category, text);
+}
+
+void Reporter::log(Duration at, std::string_view category, platform::LogLevel level, std::string_view message) {
+    if (level == platform::LogLevel::debug && quiet_) {
+        return;
+    }
+    out_ << traceLine(at, category, message) << '\n';
+}
+
+void Reporter::command(Duration at, const Command& command) {
+    if (quiet_) {
+        return;
+    }
+    out_ << traceLine(at, "scenario", fmt::format("{:>4}: {}", command.line, command.source)) << '\n';
+}
+
+void Reporter::failure(int line, std::string_view message) {
+    out_ << fmt::format("FAILED line {}: {}", line, message) << '\n';
+}
+
+void Reporter::note(std::string_view message) { out_ << message << '\n'; }
+
+std::vector<std::string> Reporter::tables(const DesktopPicture& picture) {
+    std::vector<std::string> lines;
+    lines.push_back(fmt::format("show at {:.3f} s", seconds(picture.at)));
+    std::vector<std::vector<std::string>> displays{{"display", "frame", "uuid", ""}};
+    for (const auto& display : picture.displays) {
+        displays.push_back({display.name, frameText(display.frame), display.uuid.value_or("none"),
+                            display.main ? "main" : ""});
+    }
+    for (auto& line : table(displays)) {
+        lines.push_back(std::move(line));
+    }
+    std::vector<std::vector<std::string>> windows{{"window", "app", "frame", ""}};
+    for (const auto& window : picture.windows) {
+        std::string state = window.minimized ? "minimized" : "";
+        if (window.frontmostApplication) {
+            state += state.empty() ? "frontmost app" : ", frontmost app";
+        }
+        windows.push_back({window.name, window.application, frameText(window.frame), state});
+    }
+    if (picture.windows.empty()) {
+        lines.push_back("  no windows");
+    } else {
+        for (auto& line : table(windows)) {
+            lines.push_back(std::move(line));
+        }
+    }
+    lines.push_back(fmt::format("  frontmost: {}", picture.frontmost.empty() ? "none" : picture.frontmost));
+    return lines;
+}
+
+bool Reporter::show(const DesktopPicture& picture) {
+    for (const std::string& line : tables(picture)) {
+        out_ << line << '\n';
+    }
+    if (!svgFolder_) {
+        return true;
+    }
+    ++pictures_;
+    const std::filesystem::path file = *svgFolder_ / fmt::format("{:03}.svg", pictures_);
+    std::ofstream stream(file, std::ios::binary | std::ios::trunc);
+    stream << svg(picture);
+    stream.close();
+    if (!stream) {
+        out_ << fmt::format("cannot write {}", file.string()) << '\n';
+        return false;
+    }
+    out_ << fmt::format("  picture: {}", file.string()) << '\n';
+    return true;
+}
+
+std::string Reporter::svg(const DesktopPicture& picture) {
+    // The drawing covers every display and every visible window, scaled to a readable width.
+    platform::Rect bounds = platform::Rect::null();
+    for (const auto& display : picture.displays) {
+        bounds = bounds.unionWith(display.frame);
+    }
+    for (const auto& window : picture.windows) {
+        if (!window.minimized) {
+            bounds = bounds.unionWith(window.frame);
+        }
+    }
+    if (bounds.isNull()) {
+        bounds = platform::Rect(0, 0, 800, 500);
+    }
+    constexpr double maxWidth = 1200;
+    constexpr double maxHeight = 800;
+    constexpr double margin = 20;
+    constexpr double header = 34;
+    constexpr double footer = 30;
+    const double scale = std::min({1.0, maxWidth / bounds.width(), maxHeight / bounds.height()});
+    const double width = std::ceil(bounds.width() * scale + 2 * margin);
+    const double height = std::ceil(bounds.height() * scale + 2 * margin + header + footer);
+    const auto x = [&](double value) { return margin + (value - bounds.minX()) * scale; };
+    const auto y = [&](double value) { return header + margin + (value - bounds.minY()) * scale; };
+    const auto rect = [&](const platform::Rect& r) {
+        return fmt::format(R"(x="{:.1f}" y="{:.1f}" width="{:.1f}" height="{:.1f}")", x(r.minX()), y(r.minY()),
+                           r.width() * scale, r.height() * scale);
+    };
+
+    // One colour per application, in the order the applications first appear.
+    static constexpr const char* palette[] = {"#4e79a7", "#f28e2b", "#59a14f", "#e15759", "#76b7b2",
+                                              "#edc948", "#b07aa1", "#ff9da7", "#9c755f", "#bab0ac"};
+    std::map<std::string, std::size_t> colours;
+    for (auto it = picture.windows.rbegin(); it != picture.windows.rend(); ++it) {
+        colours.emplace(it->application, colours.size());
+    }
+
+    std::string out = fmt::format(
+        R"(<svg xmlns="http://www.w3.org/2000/svg" width="{0}" height="{1}" viewBox="0 0 {0} {1}" )"
+        R"(font-family="DejaVu Sans, sans-serif">)"
+        "\n",
+        width, height);
+    out += fmt::format(R"(<rect x="0" y="0" width="{}" height="{}" fill="#ffffff"/>)"
+                       "\n",
+                       width, height);
+    std::string title = fmt::format("t = {:.3f} s", seconds(picture.at));
+    if (!picture.frontmost.empty()) {
+        title += fmt::format("   frontmost: {}", picture.frontmost);
+    }
+    out += fmt::format(R"(<text x="{}" y="22" font-size="16" fill="#222">{}</text>)"
+                       "\n",
+                       margin, escapeXML(title));
+    for (const auto& display : picture.displays) {
+        out += fmt::format(R"(<rect {} fill="#f2f2f2" stroke="#333" stroke-width="2"/>)"
+                           "\n",
+                           rect(display.frame));
+        out += fmt::format(R"(<text x="{:.1f}" y="{:.1f}" font-size="13" fill="#555">{}{}</text>)"
+                           "\n",
+                           x(display.frame.minX()) + 6, y(display.frame.maxY()) - 6, escapeXML(display.name),
+                           display.main ? " (main)" : "");
+    }
+    std::vector<std::string> minimized;
+    for (auto it = picture.windows.rbegin(); it != picture.windows.rend(); ++it) {
+        if (it->minimized) {
+            minimized.insert(minimized.begin(), it->name);
+            continue;
+        }
+        const char* colour = palette[colours.at(it->application) % std::size(palette)];
+        const bool front = it->frontmostApplication;
+        out += fmt::format(R"(<rect {} fill="{}" fill-opacity="0.85" stroke="{}" stroke-width="{}"/>)"
+                           "\n",
+                           rect(it->frame), colour, front ? "#000" : "#444", front ? 4 : 1);
+        out += fmt::format(R"(<text x="{:.1f}" y="{:.1f}" font-size="13" fill="#000">{}{} ({})</text>)"
+                           "\n",
+                           x(it->frame.minX()) + 6, y(it->frame.minY()) + 17, front ? "★ " : "",
+                           escapeXML(it->name), escapeXML(it->application));
+    }
+    if (!minimized.empty()) {
+        std::string names;
+        for (const auto& name : minimized) {
+            names += (names.empty() ? "" : ", ") + name;
+        }
+        out += fmt::format(R"(<text x="{}" y="{:.1f}" font-size="13" fill="#555">minimized: {}</text>)"
+                           "\n",
+                           margin, height - 10, escapeXML(names));
+    }
+    out += "</svg>\n";
+    return out;
+}
+
+}  // namespace varonel::scenario
