@@ -87,6 +87,7 @@ TEST_F(LiveArrangementTest, RestoreSetsLivingWindowsBackAndPrunesClosedOnes) {
 
     EXPECT_EQ(arrangement->restore("sig", mover), (std::set<std::string>{"com.example.Editor"}));
     EXPECT_EQ(desktop.frameOf(kept.element), kept.frame);
+    EXPECT_EQ(writesTo(kept.element), 4u) << "each frame is set twice, as the mover does";
     EXPECT_EQ(writesTo(closed.element), 0u);
     EXPECT_EQ(arrangement->windowsBySignature().at("sig"),
               (LiveArrangement::ApplicationWindows{{"com.example.Editor", {{kept.element, kept.frame}}}}));
