@@ -183,24 +183,28 @@ void BM_AutoSwitchWithRestore(benchmark::State& state) {
     const sim::DisplaySpec main = testing::display(1, "11111111-1111-1111-1111-111111111111", {0, 0, 1440, 900});
     const sim::DisplaySpec external =
         testing::display(2, "22222222-2222-2222-2222-222222222222", {1440, 0, 2560, 1440});
+    const auto plug = [&](std::vector<sim::DisplaySpec> displays) {
+        desk.desktop.setDisplays(std::move(displays));
+        desk.desktop.postScreenParametersChanged();
+    };
     desk.startAndSettle();
     // A capture of each setup, so that each switch has something to restore.
-    desk.desktop.setDisplays({main, external});
+    plug({main, external});
     desk.desktop.loop().advance(std::chrono::duration_cast<platform::Duration>(1min));
-    desk.desktop.setDisplays({main});
+    plug({main});
     desk.desktop.loop().advance(std::chrono::duration_cast<platform::Duration>(1min));
     desk.desktop.clearLog();
     Split split;
     benchmark::IterationCount restores = 0;
     for (auto _ : state) {
         split.measure(desk, [&] {
-            desk.desktop.setDisplays({main, external});
+            plug({main, external});
             desk.desktop.loop().advance(std::chrono::duration_cast<platform::Duration>(10s));
-            desk.desktop.setDisplays({main});
+            plug({main});
             desk.desktop.loop().advance(std::chrono::duration_cast<platform::Duration>(10s));
         });
         for (const std::string& line : desk.desktop.logLines("auto-switch")) {
-            restores += line.starts_with("restoring ") ? 1 : 0;
+            restores += line.starts_with("restoring ") && !line.starts_with("restoring z-order") ? 1 : 0;
         }
         desk.desktop.clearLog();
     }
