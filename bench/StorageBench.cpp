@@ -191,6 +191,52 @@ void BM_DirectPositionsDecode(benchmark::State& state) {
 }
 BENCHMARK(BM_DirectPositionsDecode);
 
+// Reading and writing a stacking-order document of 120 entries.
+
+void BM_ZOrderRead(benchmark::State& state) {
+    const std::string document = StoredDocuments::writeZOrder(benchLayout(0).zOrder);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(StoredDocuments::readZOrder(document));
+    }
+}
+BENCHMARK(BM_ZOrderRead);
+
+void BM_DirectZOrderRead(benchmark::State& state) {
+    const std::string document = StoredDocuments::writeZOrder(benchLayout(0).zOrder);
+    if (readZOrderDirectly(document) != StoredDocuments::readZOrder(document)) {
+        state.SkipWithError("the direct read builds another list");
+        return;
+    }
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(readZOrderDirectly(document));
+    }
+}
+BENCHMARK(BM_DirectZOrderRead);
+
+void BM_ZOrderWrite(benchmark::State& state) {
+    const Layout layout = benchLayout(0);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(StoredDocuments::writeZOrder(layout.zOrder));
+    }
+}
+BENCHMARK(BM_ZOrderWrite);
+
+void BM_DirectZOrderWrite(benchmark::State& state) {
+    const Layout layout = benchLayout(0);
+    if (writeDirectly(layout).zOrder != StoredDocuments::writeZOrder(layout.zOrder)) {
+        state.SkipWithError("the direct write gives other bytes");
+        return;
+    }
+    for (auto _ : state) {
+        Json entries = Json::array();
+        for (const ZSlot& entry : layout.zOrder) {
+            entries.push_back(Json{{"bundleID", entry.bundleID}, {"slot", entry.slot}});
+        }
+        benchmark::DoNotOptimize(entries.dump());
+    }
+}
+BENCHMARK(BM_DirectZOrderWrite);
+
 // Storing a layout: its three documents written and the row inserted or replaced.
 
 void BM_LayoutStoreUpsert(benchmark::State& state) {
