@@ -23,6 +23,14 @@
 namespace varonel {
 namespace {
 
+// Joins texts by appending; g++ 12 at -O3 warns falsely about `"literal" + std::string`.
+template <class... Parts>
+std::string concat(const Parts&... parts) {
+    std::string out;
+    (out.append(parts), ...);
+    return out;
+}
+
 std::optional<PositionsMap> decodeNow(std::string_view data) {
     try {
         return PositionsCodec::decode(data);
@@ -78,7 +86,7 @@ bool readsAsBefore(std::string_view document) {
 template <class Write>
 std::string outcome(Write write) {
     try {
-        return "bytes " + write();
+        return concat("bytes ", write());
     } catch (const StoredDocuments::WriteError& error) {
         return std::string("error ") + error.what();
     }
@@ -207,8 +215,8 @@ TEST(StoredDocumentsDifferential, FloatsReadAsBeforeInBothForms) {
                 }
                 numbers += form ? formatted(form, values[index]) : writtenNumber(values[index]);
             }
-            ASSERT_TRUE(readsAsBefore("{\"a\":[[" + numbers + "]]}")) << form;
-            ASSERT_TRUE(readsAsBefore("{\"a\":[" + numbers + "],\"b\":[]}")) << form;
+            ASSERT_TRUE(readsAsBefore(concat("{\"a\":[[", numbers, "]]}"))) << form;
+            ASSERT_TRUE(readsAsBefore(concat("{\"a\":[", numbers, "],\"b\":[]}"))) << form;
         }
     }
     // The writer's form reads back unchanged.
@@ -235,7 +243,7 @@ public:
             const int count = pick(4);
             for (int frame = 0; frame < count; ++frame) {
                 out += frame ? "," : "";
-                out += older ? number() : "[" + numbers(pick(6)) + "]";
+                out += older ? number() : concat("[", numbers(pick(6)), "]");
             }
             out += "]";
         }
@@ -259,19 +267,19 @@ public:
             out += index ? "," : "";
             std::vector<std::string> members;
             if (pick(8)) {
-                members.push_back("\"bundleID\":" + (pick(8) ? text() : value(2)));
+                members.push_back(concat("\"bundleID\":", pick(8) ? text() : value(2)));
             }
             if (pick(8)) {
-                members.push_back("\"slot\":" + (pick(4) ? std::to_string(static_cast<int>(pick(2000)) - 1000)
+                members.push_back(concat("\"slot\":", pick(4) ? std::to_string(static_cast<int>(pick(2000)) - 1000)
                                                          : number()));
             }
             for (int extra = pick(3); extra > 0; --extra) {
-                members.push_back(text() + ":" + value(3));
+                members.push_back(concat(text(), ":", value(3)));
             }
             std::shuffle(members.begin(), members.end(), random_);
             out += "{";
             for (std::size_t member = 0; member < members.size(); ++member) {
-                out += (member ? "," : "") + members[member];
+                out += concat(member ? "," : "", members[member]);
             }
             out += "}";
         }
@@ -308,7 +316,7 @@ private:
     std::string numbers(int count) {
         std::string out;
         for (int index = 0; index < count; ++index) {
-            out += (index ? "," : "") + number();
+            out += concat(index ? "," : "", number());
         }
         return out;
     }
@@ -353,7 +361,7 @@ private:
         default: {
             std::string out = "{";
             for (int index = pick(3); index > 0; --index) {
-                out += text() + ":" + value(depth - 1) + (index > 1 ? "," : "");
+                out += concat(text(), ":", value(depth - 1), index > 1 ? "," : "");
             }
             return out + "}";
         }
@@ -386,7 +394,7 @@ TEST(StoredDocumentsDifferential, WritesTheSameBytesAndTheSameErrors) {
     // Every byte at every place of a short text.
     for (int c = 0; c < 256; ++c) {
         texts.push_back(std::string(1, static_cast<char>(c)));
-        texts.push_back("a" + std::string(1, static_cast<char>(c)) + "\x80\xBF");
+        texts.push_back(concat("a", std::string(1, static_cast<char>(c)), "\x80\xBF"));
     }
     for (const std::string& text : texts) {
         ASSERT_TRUE(writesAsBefore({{text, {{0.5f, -0.0f}}}}, {"a", text}, {{"a", 1}, {text, -7}}));
