@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace varonel {
 
@@ -53,7 +54,7 @@ private:
     // Nesting is followed with an explicit stack of "inside an object" flags rather than recursion,
     // so that a deeply nested document cannot exhaust the call stack.
     bool value() {
-        std::basic_string<bool> open;  // true: object, false: array
+        std::vector<bool> open;  // true: object, false: array
         for (;;) {
             skipWhitespace();
             if (next_ == end_) {
