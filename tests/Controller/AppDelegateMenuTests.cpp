@@ -130,7 +130,10 @@ TEST_F(MenuTest, BeforeStartUpThereIsNoMenuToRefreshAndNoHotKey) {
 TEST_F(MenuTest, TwelveLayoutsNumberTheFirstNineForHotKeysAndAllForTheMenu) {
     std::vector<Layout> layouts;
     for (int i = 1; i <= 12; ++i) {
-        layouts.push_back(save("L" + std::to_string(i), 1000 + i));
+        // Appended rather than "L" + std::to_string(i), which g++ 12 at -O3 warns about falsely.
+        std::string name = "L";
+        name += std::to_string(i);
+        layouts.push_back(save(name, 1000 + i));
     }
     refresh();
     ASSERT_EQ(access().currentLayouts(), layouts);
