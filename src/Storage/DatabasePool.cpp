@@ -19,7 +19,7 @@ void configure(SQLite::Database& connection) {
 
 SQLite::Database openWriter(const std::filesystem::path& path) {
     try {
-        SQLite::Database writer(path, writerFlags, /*busy timeout*/ 0);
+        SQLite::Database writer(path, writerFlags, DatabasePool::writerBusyTimeoutMilliseconds);
         // Also the first statement to read the file, so a file that is not a database fails here.
         writer.exec("PRAGMA journal_mode = WAL");
         configure(writer);
