@@ -1,5 +1,7 @@
 // The storage layer next to the same work done directly on the JSON and SQLite libraries, so the
-// layer's own cost shows as the ratio of each pair.
+// layer's own cost shows as the ratio of each pair. Each pair writes the same bytes, builds the same
+// result, prepares its statement once per call inside a transaction of its own, and works on a file in
+// the same state; a pair whose two sides would not write or read the same thing stops with an error.
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -20,7 +22,9 @@
 namespace varonel {
 namespace {
 
-using Json = nlohmann::json;
+// The JSON library with 32-bit floats as its numbers: it writes each position with the fewest digits
+// that read back as the same float, as the stores do, and reads each number straight into a float.
+using Json = nlohmann::basic_json<std::map, std::vector, std::string, bool, std::int64_t, std::uint64_t, float>;
 
 constexpr int applications = 40;
 constexpr int windowsEach = 3;
@@ -42,7 +46,8 @@ Layout benchLayout(int index) {
     for (int application = 0; application < applications; ++application) {
         const std::string bundleID = "com.example.application" + std::to_string(application);
         for (int window = 0; window < windowsEach; ++window) {
-            const float step = static_cast<float>(application * windowsEach + window + index) / 1013.0f;
+            // Never a whole number: the library would write 1 as "1.0", the stores as "1".
+            const float step = static_cast<float>(application * windowsEach + window + index + 1) / 1013.0f;
             layout.positions[bundleID].push_back({step, 0.75f - step / 2, 0.3333333f + step / 7, 0.6f - step / 5});
             layout.zOrder.push_back(ZSlot{bundleID, window});
         }
@@ -59,11 +64,15 @@ public:
         if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
             throw std::runtime_error("cannot open the database");
         }
-        sqlite3_exec(db_, "PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL; PRAGMA foreign_keys = ON",
-                     nullptr, nullptr, nullptr);
+        exec("PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL; PRAGMA foreign_keys = ON");
     }
     ~DirectDatabase() { sqlite3_close_v2(db_); }
 
+    void exec(const char* sql) {
+        if (sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) != SQLITE_OK) {
+            throw std::runtime_error(sqlite3_errmsg(db_));
+        }
+    }
     sqlite3_stmt* prepare(const char* sql) {
         sqlite3_stmt* statement = nullptr;
         if (sqlite3_prepare_v2(db_, sql, -1, &statement, nullptr) != SQLITE_OK) {
@@ -71,23 +80,73 @@ public:
         }
         return statement;
     }
-    void run(sqlite3_stmt* statement) {
-        if (sqlite3_step(statement) != SQLITE_DONE) {
+    // One statement, prepared for this call, in a transaction of its own, as the stores run theirs.
+    template <typename Bind>
+    void write(const char* sql, Bind bind) {
+        exec("BEGIN IMMEDIATE");
+        sqlite3_stmt* statement = prepare(sql);
+        bind(statement);
+        const int result = sqlite3_step(statement);
+        sqlite3_finalize(statement);
+        if (result != SQLITE_DONE) {
             throw std::runtime_error(sqlite3_errmsg(db_));
         }
-        sqlite3_reset(statement);
+        exec("COMMIT");
     }
 
 private:
     sqlite3* db_ = nullptr;
 };
 
-Json zOrderJson(const std::vector<ZSlot>& zOrder) {
+// The statements exactly as the stores run them.
+constexpr const char* upsertStatement =
+    "    INSERT OR REPLACE INTO layouts\n"
+    "    (id, name, positionsData, monitorBucket, windowOrderData, focusedBundleID, createdAt, lastUsedAt, zOrderData)\n"
+    "    VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)";
+constexpr const char* fetchMatchingStatement = "SELECT * FROM layouts WHERE monitorBucket = ? ORDER BY createdAt ASC";
+constexpr const char* setAutoRememberStatement =
+    "    INSERT INTO setups (signature, name, autoRememberData, autoRememberOrder, autoRememberFocus, "
+    "autoRememberZOrder)\n"
+    "    VALUES (?, '', ?, ?, ?, ?)\n"
+    "    ON CONFLICT(signature) DO UPDATE SET\n"
+    "        autoRememberData = excluded.autoRememberData,\n"
+    "        autoRememberOrder = excluded.autoRememberOrder,\n"
+    "        autoRememberFocus = excluded.autoRememberFocus,\n"
+    "        autoRememberZOrder = excluded.autoRememberZOrder";
+
+// The three documents written with the JSON library.
+struct DirectDocuments {
+    std::string positions;
+    std::string windowOrder;
+    std::string zOrder;
+};
+
+DirectDocuments writeDirectly(const Layout& layout) {
     Json entries = Json::array();
-    for (const ZSlot& entry : zOrder) {
+    for (const ZSlot& entry : layout.zOrder) {
         entries.push_back(Json{{"bundleID", entry.bundleID}, {"slot", entry.slot}});
     }
-    return entries;
+    return {Json(layout.positions).dump(), Json(layout.windowOrder).dump(), entries.dump()};
+}
+
+// Both sides of a pair write the same bytes.
+bool sameDocuments(const Layout& layout) {
+    const DirectDocuments direct = writeDirectly(layout);
+    return direct.positions == StoredDocuments::writePositions(layout.positions) &&
+           direct.windowOrder == StoredDocuments::writeWindowOrder(layout.windowOrder) &&
+           direct.zOrder == StoredDocuments::writeZOrder(layout.zOrder);
+}
+
+PositionsMap readPositionsDirectly(const std::string& document) {
+    return Json::parse(document).get<PositionsMap>();
+}
+
+std::vector<ZSlot> readZOrderDirectly(const std::string& document) {
+    std::vector<ZSlot> zOrder;
+    for (const Json& entry : Json::parse(document)) {
+        zOrder.push_back(ZSlot{entry.at("bundleID").get<std::string>(), entry.at("slot").get<std::int64_t>()});
+    }
+    return zOrder;
 }
 
 void bindBlob(sqlite3_stmt* statement, int index, const std::string& bytes) {
@@ -103,7 +162,12 @@ std::string columnBytes(sqlite3_stmt* statement, int index) {
     return std::string(data, static_cast<std::size_t>(sqlite3_column_bytes(statement, index)));
 }
 
-// Decoding a positions document.
+std::string columnText(sqlite3_stmt* statement, int index) {
+    return std::string(reinterpret_cast<const char*>(sqlite3_column_text(statement, index)),
+                       static_cast<std::size_t>(sqlite3_column_bytes(statement, index)));
+}
+
+// Decoding a positions document into the positions map.
 
 void BM_PositionsCodecDecode(benchmark::State& state) {
     const std::string document = StoredDocuments::writePositions(benchLayout(0).positions);
@@ -114,14 +178,64 @@ void BM_PositionsCodecDecode(benchmark::State& state) {
 }
 BENCHMARK(BM_PositionsCodecDecode);
 
-void BM_DirectJsonParse(benchmark::State& state) {
+void BM_DirectPositionsDecode(benchmark::State& state) {
     const std::string document = StoredDocuments::writePositions(benchLayout(0).positions);
+    if (readPositionsDirectly(document) != PositionsCodec::decode(document)) {
+        state.SkipWithError("the direct decode builds another map");
+        return;
+    }
     for (auto _ : state) {
-        benchmark::DoNotOptimize(Json::parse(document));
+        benchmark::DoNotOptimize(readPositionsDirectly(document));
     }
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(document.size()));
 }
-BENCHMARK(BM_DirectJsonParse);
+BENCHMARK(BM_DirectPositionsDecode);
+
+// Reading and writing a stacking-order document of 120 entries.
+
+void BM_ZOrderRead(benchmark::State& state) {
+    const std::string document = StoredDocuments::writeZOrder(benchLayout(0).zOrder);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(StoredDocuments::readZOrder(document));
+    }
+}
+BENCHMARK(BM_ZOrderRead);
+
+void BM_DirectZOrderRead(benchmark::State& state) {
+    const std::string document = StoredDocuments::writeZOrder(benchLayout(0).zOrder);
+    if (readZOrderDirectly(document) != StoredDocuments::readZOrder(document)) {
+        state.SkipWithError("the direct read builds another list");
+        return;
+    }
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(readZOrderDirectly(document));
+    }
+}
+BENCHMARK(BM_DirectZOrderRead);
+
+void BM_ZOrderWrite(benchmark::State& state) {
+    const Layout layout = benchLayout(0);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(StoredDocuments::writeZOrder(layout.zOrder));
+    }
+}
+BENCHMARK(BM_ZOrderWrite);
+
+void BM_DirectZOrderWrite(benchmark::State& state) {
+    const Layout layout = benchLayout(0);
+    if (writeDirectly(layout).zOrder != StoredDocuments::writeZOrder(layout.zOrder)) {
+        state.SkipWithError("the direct write gives other bytes");
+        return;
+    }
+    for (auto _ : state) {
+        Json entries = Json::array();
+        for (const ZSlot& entry : layout.zOrder) {
+            entries.push_back(Json{{"bundleID", entry.bundleID}, {"slot", entry.slot}});
+        }
+        benchmark::DoNotOptimize(entries.dump());
+    }
+}
+BENCHMARK(BM_DirectZOrderWrite);
 
 // Storing a layout: its three documents written and the row inserted or replaced.
 
@@ -139,84 +253,96 @@ BENCHMARK(BM_LayoutStoreUpsert);
 void BM_DirectUpsert(benchmark::State& state) {
     testing::TemporaryFolder folder;
     DirectDatabase db(folder.path() / "app.db");
-    sqlite3_stmt* statement = db.prepare(
-        "INSERT OR REPLACE INTO layouts (id, name, positionsData, monitorBucket, windowOrderData, focusedBundleID, "
-        "createdAt, lastUsedAt, zOrderData) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)");
     const Layout layout = benchLayout(0);
-    for (auto _ : state) {
-        const std::string id = layout.id.toString();
-        const std::string positions = Json(layout.positions).dump();
-        const std::string windowOrder = Json(layout.windowOrder).dump();
-        const std::string zOrder = zOrderJson(layout.zOrder).dump();
-        bindText(statement, 1, id);
-        bindText(statement, 2, *layout.name);
-        bindBlob(statement, 3, positions);
-        bindText(statement, 4, layout.monitorBucket);
-        bindBlob(statement, 5, windowOrder);
-        bindText(statement, 6, *layout.focusedBundleID);
-        sqlite3_bind_double(statement, 7, layout.createdAt.time_since_epoch().count());
-        sqlite3_bind_double(statement, 8, layout.lastUsedAt.time_since_epoch().count());
-        bindBlob(statement, 9, zOrder);
-        db.run(statement);
+    if (!sameDocuments(layout)) {
+        state.SkipWithError("the direct documents differ from the stored ones");
+        return;
     }
-    sqlite3_finalize(statement);
+    for (auto _ : state) {
+        const DirectDocuments documents = writeDirectly(layout);
+        const std::string id = layout.id.toString();
+        db.write(upsertStatement, [&](sqlite3_stmt* statement) {
+            bindText(statement, 1, id);
+            bindText(statement, 2, *layout.name);
+            bindBlob(statement, 3, documents.positions);
+            bindText(statement, 4, layout.monitorBucket);
+            bindBlob(statement, 5, documents.windowOrder);
+            bindText(statement, 6, *layout.focusedBundleID);
+            sqlite3_bind_double(statement, 7, layout.createdAt.time_since_epoch().count());
+            sqlite3_bind_double(statement, 8, layout.lastUsedAt.time_since_epoch().count());
+            bindBlob(statement, 9, documents.zOrder);
+        });
+    }
 }
 BENCHMARK(BM_DirectUpsert);
 
-// Listing the layouts of one setup among 100 stored ones.
+// Listing the layouts of one setup among 100 stored ones, from a file whose log was checkpointed
+// when the application that wrote them closed it.
 
-void BM_LayoutStoreFetchMatching(benchmark::State& state) {
-    testing::TemporaryFolder folder;
-    AppDatabase database(folder.path() / "app.db");
+std::filesystem::path storedLayoutsFile(const testing::TemporaryFolder& folder) {
+    const std::filesystem::path path = folder.path() / "app.db";
+    AppDatabase database(path);
     LayoutStore store(database);
     for (int index = 0; index < storedLayouts; ++index) {
         store.upsert(benchLayout(index));
     }
+    return path;
+}
+
+void BM_LayoutStoreFetchMatching(benchmark::State& state) {
+    testing::TemporaryFolder folder;
+    const std::filesystem::path path = storedLayoutsFile(folder);
+    AppDatabase database(path);
+    LayoutStore store(database);
     for (auto _ : state) {
         benchmark::DoNotOptimize(store.fetch(signature));
     }
 }
-BENCHMARK(BM_LayoutStoreFetchMatching);
+BENCHMARK(BM_LayoutStoreFetchMatching)->Unit(benchmark::kMicrosecond);
+
+std::vector<Layout> fetchDirectly(sqlite3* db) {
+    std::vector<Layout> layouts;
+    sqlite3_exec(db, "BEGIN DEFERRED", nullptr, nullptr, nullptr);
+    sqlite3_stmt* query = nullptr;
+    sqlite3_prepare_v2(db, fetchMatchingStatement, -1, &query, nullptr);
+    bindText(query, 1, signature);
+    while (sqlite3_step(query) == SQLITE_ROW) {
+        layouts.push_back(Layout{
+            .id = *Uuid::parse(columnText(query, 0)),
+            .name = columnText(query, 1),
+            .monitorBucket = columnText(query, 3),
+            .positions = readPositionsDirectly(columnBytes(query, 2)),
+            .windowOrder = Json::parse(columnBytes(query, 4)).get<std::vector<std::string>>(),
+            .focusedBundleID = columnText(query, 5),
+            .zOrder = readZOrderDirectly(columnBytes(query, 8)),
+            .createdAt = TimePoint(std::chrono::duration<double>(sqlite3_column_double(query, 6))),
+            .lastUsedAt = TimePoint(std::chrono::duration<double>(sqlite3_column_double(query, 7))),
+        });
+    }
+    sqlite3_finalize(query);
+    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    return layouts;
+}
 
 void BM_DirectFetchMatching(benchmark::State& state) {
     testing::TemporaryFolder folder;
+    const std::filesystem::path path = storedLayoutsFile(folder);
+    // A read-only connection, as the pool reads on.
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
     {
-        AppDatabase database(folder.path() / "app.db");
+        AppDatabase database(path);
         LayoutStore store(database);
-        for (int index = 0; index < storedLayouts; ++index) {
-            store.upsert(benchLayout(index));
+        if (fetchDirectly(db) != store.fetch(signature)) {
+            state.SkipWithError("the direct fetch builds other layouts");
         }
     }
-    DirectDatabase db(folder.path() / "app.db");
-    sqlite3_stmt* query = db.prepare(
-        "SELECT id, name, positionsData, monitorBucket, windowOrderData, focusedBundleID, createdAt, lastUsedAt, "
-        "zOrderData FROM layouts WHERE monitorBucket = ? ORDER BY createdAt ASC");
     for (auto _ : state) {
-        std::vector<Layout> layouts;
-        bindText(query, 1, signature);
-        while (sqlite3_step(query) == SQLITE_ROW) {
-            std::vector<ZSlot> zOrder;
-            for (const Json& entry : Json::parse(columnBytes(query, 8))) {
-                zOrder.push_back(ZSlot{entry.at("bundleID").get<std::string>(), entry.at("slot").get<std::int64_t>()});
-            }
-            layouts.push_back(Layout{
-                .id = *Uuid::parse(reinterpret_cast<const char*>(sqlite3_column_text(query, 0))),
-                .name = std::string(reinterpret_cast<const char*>(sqlite3_column_text(query, 1))),
-                .monitorBucket = std::string(reinterpret_cast<const char*>(sqlite3_column_text(query, 3))),
-                .positions = Json::parse(columnBytes(query, 2)).get<PositionsMap>(),
-                .windowOrder = Json::parse(columnBytes(query, 4)).get<std::vector<std::string>>(),
-                .focusedBundleID = std::string(reinterpret_cast<const char*>(sqlite3_column_text(query, 5))),
-                .zOrder = std::move(zOrder),
-                .createdAt = TimePoint(std::chrono::duration<double>(sqlite3_column_double(query, 6))),
-                .lastUsedAt = TimePoint(std::chrono::duration<double>(sqlite3_column_double(query, 7))),
-            });
-        }
-        sqlite3_reset(query);
-        benchmark::DoNotOptimize(layouts);
+        benchmark::DoNotOptimize(fetchDirectly(db));
     }
-    sqlite3_finalize(query);
+    sqlite3_close_v2(db);
 }
-BENCHMARK(BM_DirectFetchMatching);
+BENCHMARK(BM_DirectFetchMatching)->Unit(benchmark::kMicrosecond);
 
 // Storing a setup's captured arrangement.
 
@@ -234,24 +360,21 @@ BENCHMARK(BM_SetupStoreSetAutoRemember);
 void BM_DirectSetAutoRemember(benchmark::State& state) {
     testing::TemporaryFolder folder;
     DirectDatabase db(folder.path() / "app.db");
-    sqlite3_stmt* statement = db.prepare(
-        "INSERT INTO setups (signature, name, autoRememberData, autoRememberOrder, autoRememberFocus, "
-        "autoRememberZOrder) VALUES (?, '', ?, ?, ?, ?) ON CONFLICT(signature) DO UPDATE SET autoRememberData = "
-        "excluded.autoRememberData, autoRememberOrder = excluded.autoRememberOrder, autoRememberFocus = "
-        "excluded.autoRememberFocus, autoRememberZOrder = excluded.autoRememberZOrder");
     const Layout layout = benchLayout(0);
-    for (auto _ : state) {
-        const std::string positions = Json(layout.positions).dump();
-        const std::string windowOrder = Json(layout.windowOrder).dump();
-        const std::string zOrder = zOrderJson(layout.zOrder).dump();
-        bindText(statement, 1, signature);
-        bindBlob(statement, 2, positions);
-        bindBlob(statement, 3, windowOrder);
-        bindText(statement, 4, *layout.focusedBundleID);
-        bindBlob(statement, 5, zOrder);
-        db.run(statement);
+    if (!sameDocuments(layout)) {
+        state.SkipWithError("the direct documents differ from the stored ones");
+        return;
     }
-    sqlite3_finalize(statement);
+    for (auto _ : state) {
+        const DirectDocuments documents = writeDirectly(layout);
+        db.write(setAutoRememberStatement, [&](sqlite3_stmt* statement) {
+            bindText(statement, 1, signature);
+            bindBlob(statement, 2, documents.positions);
+            bindBlob(statement, 3, documents.windowOrder);
+            bindText(statement, 4, *layout.focusedBundleID);
+            bindBlob(statement, 5, documents.zOrder);
+        });
+    }
 }
 BENCHMARK(BM_DirectSetAutoRemember);
 

@@ -55,10 +55,20 @@ void AppDelegate::refreshMenu() {
     registerHotkeys(currentLayouts);
 }
 
+namespace {
+
+// The digits 1 to 9.
+constexpr std::size_t digitHotkeys = 9;
+
+}  // namespace
+
 void AppDelegate::registerHotkeys(const std::vector<Layout>& layouts) {
     const std::weak_ptr<AppDelegate> weak = weak_from_this();
     // The digits act on the list the menu shows now, whatever happens to `currentLayouts` later.
-    hotkeyManager->onHotkey = [weak, layouts](std::int64_t index) {
+    // Only the first layouts have a digit, so only they are kept.
+    std::vector<Layout> numbered(layouts.begin(),
+                                 layouts.begin() + static_cast<std::ptrdiff_t>(std::min(layouts.size(), digitHotkeys)));
+    hotkeyManager->onHotkey = [weak, layouts = std::move(numbered)](std::int64_t index) {
         const auto self = weak.lock();
         if (!self || index < 0 || index >= static_cast<std::int64_t>(layouts.size())) {
             return;

@@ -19,7 +19,7 @@ void configure(SQLite::Database& connection) {
 
 SQLite::Database openWriter(const std::filesystem::path& path) {
     try {
-        SQLite::Database writer(path, writerFlags, /*busy timeout*/ 0);
+        SQLite::Database writer(path, writerFlags, DatabasePool::writerBusyTimeoutMilliseconds);
         // SQLite opens a write-protected file read-only without a word; every write would then fail
         // one by one, long after start-up.
         if (sqlite3_db_readonly(writer.getHandle(), "main") == 1) {

@@ -24,8 +24,12 @@ namespace varonel {
 class DatabasePool {
 public:
     static constexpr std::size_t maximumReaders = 5;
-    // A reader waits this long for a lock; the writer does not wait, a locked database fails it at once.
+    // A reader waits this long for a lock.
     static constexpr int readerBusyTimeoutMilliseconds = 10'000;
+    // The writer waits only this long, so that a database another process holds locked fails a write
+    // at once. It still waits out the moment in which one of our own readers, finding the log's
+    // index in the middle of an update, takes the write lock to read it safely.
+    static constexpr int writerBusyTimeoutMilliseconds = 20;
 
     // Opens (creating when missing) the file; fails with StorageError when it cannot be used as a database.
     explicit DatabasePool(const std::filesystem::path& path);

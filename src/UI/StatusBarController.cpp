@@ -28,11 +28,11 @@ constexpr ModifierFlags hotKeyModifiers = ModifierFlags::control | ModifierFlags
 constexpr std::size_t numberedLayouts = 9;
 
 // The layout's applications by title, in bundle-identifier order.
-std::string summaryOf(const Layout& layout, platform::Workspace& workspace) {
+std::string summaryOf(const Layout& layout, const ApplicationTitle::Snapshot& titles) {
     std::string summary;
     const char* separator = "";
     for (const auto& [bundleID, frames] : layout.positions) {
-        summary += separator + ApplicationTitle::of(bundleID, workspace);
+        summary += separator + titles.of(bundleID);
         separator = ", ";
     }
     return summary;
@@ -141,8 +141,10 @@ void StatusBarController::rebuildMenu(const std::vector<Layout>& layouts) {
     menu_->addItem(setupName_ ? *setupName_ : "Unnamed monitor setup", std::nullopt, "").setEnabled(false);
     menu_->addSeparator();
 
+    // One reading of the running applications serves every layout's summary.
+    const ApplicationTitle::Snapshot titles(platform_.workspace);
     for (std::size_t i = 0; i < layouts.size(); ++i) {
-        addLayoutItem(layouts[i], i);
+        addLayoutItem(layouts[i], i, titles);
     }
     if (layouts.empty()) {
         const std::string title =
@@ -170,9 +172,10 @@ void StatusBarController::rebuildMenu(const std::vector<Layout>& layouts) {
                    "q");
 }
 
-void StatusBarController::addLayoutItem(const Layout& layout, std::size_t position) {
+void StatusBarController::addLayoutItem(const Layout& layout, std::size_t position,
+                                        const ApplicationTitle::Snapshot& titles) {
     auto submenu = std::make_shared<Menu>();
-    submenu->addItem(summaryOf(layout, platform_.workspace), std::nullopt, "").setEnabled(false);
+    submenu->addItem(summaryOf(layout, titles), std::nullopt, "").setEnabled(false);
     submenu->addSeparator();
 
     // Only the first nine layouts have a digit, as only nine digit hot keys exist.

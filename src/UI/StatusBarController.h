@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "Models/ApplicationTitle.h"
 #include "Models/Layout.h"
 #include "Models/Uuid.h"
 #include "Platform/Platform.h"
@@ -42,7 +43,7 @@ private:
     static std::shared_ptr<platform::Image> menuBarIcon(platform::Fonts& fonts);
 
     void rebuildMenu(const std::vector<Layout>& layouts);
-    void addLayoutItem(const Layout& layout, std::size_t position);
+    void addLayoutItem(const Layout& layout, std::size_t position, const ApplicationTitle::Snapshot& titles);
     void addCurrentLayoutItems(const std::vector<Layout>& layouts);
     platform::MenuAction action(std::string selector, void (StatusBarController::*method)(platform::MenuItem&));
     platform::MenuAction action(std::string selector, void (StatusBarController::*method)());

@@ -43,6 +43,8 @@ TEST(LayoutSolver, PairsStoredFramesWithCurrentWindowsByPosition) {
         {"malformed entries give no move and the rest keep their stored index",
          {{editor, {a, threeNumbers, c, fiveNumbers}}}, {{editor, windows(4)}}, {},
          {{editor, frameA}, {editor, frameC}}},
+        {"a malformed entry among more stored frames than windows: pairing still stops at the window count",
+         {{editor, {a, threeNumbers, b, c}}}, {{editor, windows(2)}}, {}, {{editor, frameA}}},
         {"application without windows now", {{editor, {a}}}, {{mail, windows(1)}}, {}, {}},
         {"application with an empty window list", {{editor, {a}}}, {{editor, {}}}, {}, {}},
         {"excluded application", {{editor, {a}}, {mail, {b}}}, {{editor, windows(1)}, {mail, windows(1)}}, {editor},

@@ -87,6 +87,7 @@ TEST_F(LiveArrangementTest, RestoreSetsLivingWindowsBackAndPrunesClosedOnes) {
 
     EXPECT_EQ(arrangement->restore("sig", mover), (std::set<std::string>{"com.example.Editor"}));
     EXPECT_EQ(desktop.frameOf(kept.element), kept.frame);
+    EXPECT_EQ(writesTo(kept.element), 4u) << "each frame is set twice, as the mover does";
     EXPECT_EQ(writesTo(closed.element), 0u);
     EXPECT_EQ(arrangement->windowsBySignature().at("sig"),
               (LiveArrangement::ApplicationWindows{{"com.example.Editor", {{kept.element, kept.frame}}}}));
@@ -130,12 +131,12 @@ TEST_F(LiveArrangementTest, WarmRestoreRaisesWithCapturedFramesAndPrunes) {
 
 TEST_F(LiveArrangementTest, CarryoverUsesCurrentFramesAndLeavesTheMapsAlone) {
     const Window front = open("com.example.A", Rect(0, 0, 600, 400));
-    const Window back = open("com.example.B", Rect(100, 100, 600, 400));
+    const Window back = open("com.example.B", Rect(2000, 500, 600, 400));
     const Window shrunk = open("com.example.C", Rect(200, 200, 600, 400));
     const std::vector<LiveArrangement::TrackedWindow> order{
         tracked("com.example.A", front, 0), tracked("com.example.C", shrunk, 0), tracked("com.example.B", back, 0)};
     arrangement->rememberOrder(order, "old");
-    // Both windows moved since the capture so that they no longer overlap where they were captured.
+    // Both windows moved since the capture: apart where they were captured, they overlap now.
     desktop.moveWindowAsUser(front.element, Rect(1000, 0, 600, 400));
     desktop.moveWindowAsUser(back.element, Rect(1100, 100, 600, 400));
     desktop.moveWindowAsUser(shrunk.element, Rect(200, 200, 50, 400));
@@ -287,6 +288,39 @@ TEST_F(RaiseTaskTest, TiledWindowsSharingAnEdgeAreRaisedAsOverlapping) {
     arrangement->restoreZOrderCold({zWindow(left), zWindow(right)}, "tiles");
     desktop.loop().advance(1s);
     EXPECT_EQ(raisedElements(), (std::vector<Element>{right.element, left.element, left.element}));
+}
+
+TEST_F(RaiseTaskTest, VerificationFindsAWindowUpToFourPointsAway) {
+    struct Case {
+        double offset;
+        std::size_t logLines;
+    };
+    // Found, the window is out of order: a retry and then "stuck". Not found, the pass has landed.
+    const Case cases[] = {{4, 3}, {5, 1}};
+    for (const Case& test : cases) {
+        desktop.clearTranscript();
+        desktop.clearLog();
+        desktop.setAfterRaise([this](sim::SimDesktop& sim, Element) {
+            sim.setStackingOrder({b.element, a.element, c.element});
+        });
+        ZOrderWindow remembered = zWindow(a);
+        remembered.frame.origin.x += test.offset;
+        arrangement->restoreZOrderCold({remembered, zWindow(b)}, "sig");
+        desktop.loop().advance(2s);
+        EXPECT_EQ(autoSwitchLog().size(), test.logLines) << test.offset;
+    }
+}
+
+TEST_F(RaiseTaskTest, OfTwoEquallyNearWindowsVerificationTakesTheOneNearerTheFront) {
+    // Another window of a's application, as near to the remembered frame as a itself, stays behind b.
+    const Window twin = open("com.example.A", Rect(4, 0, 600, 400));
+    ZOrderWindow remembered = zWindow(a);
+    remembered.frame.origin.x = 2;
+    arrangement->restoreZOrderCold({remembered, zWindow(b)}, "sig");
+    desktop.loop().advance(2s);
+    EXPECT_EQ(raisedElements(), (std::vector<Element>{b.element, a.element, a.element}));
+    EXPECT_EQ(autoSwitchLog().size(), 1u) << "landed on the first pass";
+    EXPECT_NE(desktop.stackingOrder().front(), twin.element);
 }
 
 TEST_F(RaiseTaskTest, ScrambledEveryPassEndsAfterThePassThreeWithTwoLines) {

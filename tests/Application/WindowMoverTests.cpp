@@ -283,6 +283,16 @@ TEST_F(WindowMoverActivationTest, WithoutAWindowOrderOnlyTheFocusedApplicationIs
     }
 }
 
+TEST_F(WindowMoverActivationTest, OfSeveralRunningInstancesTheFirstIsActivated) {
+    const Pid laterEditor = launchWithWindow(editor);
+    mover.apply({}, {editor, mail}, std::nullopt);
+    desktop.loop().advance(1s);
+    mover.apply({}, {}, std::string(editor));
+    desktop.loop().advance(1s);
+    EXPECT_EQ(activations(), (std::vector<Activation>{{editorPid, 0ms}, {mailPid, 50ms}, {editorPid, 1000ms}}));
+    EXPECT_NE(desktop.frontmostPid(), laterEditor);
+}
+
 TEST_F(WindowMoverActivationTest, AnApplicationThatQuitBeforeItsTurnIsSkipped) {
     mover.apply({}, {editor, mail, notes}, std::nullopt);
     desktop.loop().advance(10ms);

@@ -224,6 +224,33 @@ TEST(WindowObserverLaunchTest, OnlyRegularLaunchesAreWatchedAndOnlyWithPlacement
     }
 }
 
+TEST_F(WindowObserverTest, FocusingAnotherWindowOfTheFrontApplicationChangesTheSelection) {
+    const Pid editor = launch("com.example.Editor");
+    addWindow(editor);
+    const Element second = addWindow(editor);
+    desktop.activateAsUser(editor);
+    loop.runUntilIdle();
+    startObserver();
+    const Duration start = loop.elapsed();
+
+    desktop.focusWindowAsUser(second);
+    loop.advance(1s);
+    EXPECT_EQ(selections, (std::vector<Duration>{start + 500ms}));
+    EXPECT_TRUE(settled.empty());
+}
+
+TEST_F(WindowObserverTest, PollReportsTheFirstPlaceableWindowInListOrder) {
+    startObserver();
+    const Pid pid = launch("com.example.Editor");
+    loop.advance(10ms);
+    desktop.addWindowQuietly(pid, {Rect(0, 0, 40, 40)});
+    const Element first = desktop.addWindowQuietly(pid, {Rect(0, 0, 800, 600)});
+    desktop.addWindowQuietly(pid, {Rect(100, 100, 800, 600)});
+    loop.advance(20ms);
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(reports[0].window, first);
+}
+
 TEST_F(WindowObserverTest, PollFindsAWindowWhoseNotificationIsLateAndReportsItOnce) {
     startObserver();
     const Pid pid = launch("com.example.Editor");

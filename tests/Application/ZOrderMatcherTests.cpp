@@ -37,6 +37,8 @@ TEST(ZOrderMatcher, MatchesGreedilyFromTheFront) {
          {0, 1}},
         {"4 points in total match (2 in x, 2 in width)", {{1, r}}, {{1, Rect(102, 100, 802, 600)}}, {0}},
         {"4.5 points in total do not", {{1, r}}, {{1, Rect(102, 100, 802.5, 600)}}, {}},
+        {"y and height count as well: 5 points in total do not match", {{1, r}}, {{1, Rect(100, 102, 800, 603)}}, {}},
+        {"the origin as given, the size standardised", {{1, r}}, {{1, Rect(100, 100, -800, -600)}}, {0}},
         {"a candidate taken by an earlier window is not reused for a better fit later",
          {{1, r}, {1, r.offsetBy(3, 0)}},
          {{1, r.offsetBy(3, 0)}},

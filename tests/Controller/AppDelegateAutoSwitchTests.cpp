@@ -72,7 +72,7 @@ TEST_P(AppDelegateChoiceTest, ChoosesLabelsAndAppliesTheTarget) {
     }
     setups.setLastUsedLayout(c.lastUsedAmongCurrent ? recent.id : Uuid::random(), signature());
     if (c.captured) {
-        capture({appA, appB, appC});
+        capture({appA, appB, appC}, {{appA, 0}, {appB, 0}});
     }
     if (c.storeUnreadable) {
         testing::DirectConnection(databasePath()).exec("DROP TABLE setups");
@@ -105,10 +105,12 @@ TEST_P(AppDelegateChoiceTest, ChoosesLabelsAndAppliesTheTarget) {
     advance(1s);
     // The fit moved the first window of the first application to its stored frame.
     EXPECT_EQ(desktop.frameOf(windows[appA][0]), onCanvas(positionsFor({appA}).at(appA)[0]));
-    // A saved layout activates its window order and has no stacking-order step; the captured one
-    // activates nothing.
+    // A saved layout activates its window order and has no stacking-order step, even with a captured
+    // order at hand; the captured one activates nothing and restores that order.
     EXPECT_EQ(activations().empty(), autoRemembered);
-    EXPECT_TRUE(zOrderRestores().empty());
+    EXPECT_EQ(zOrderRestores(), autoRemembered ? std::vector<std::string>{"restoring z-order (cold) — 2 windows for " +
+                                                                          signature()}
+                                               : std::vector<std::string>{});
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -234,6 +234,25 @@ TEST_F(AppDelegateCaptureTest, SelectionChangeCapturesOnlyAfterRecentInput) {
     }
 }
 
+TEST_F(AppDelegateCaptureTest, AnApplicationLaunchedAfterTheSnapshotIsNeitherStoredNorTracked) {
+    const Pid editor = launch(editorID);
+    window(editor, editorFrame);
+    startPastSweep();
+    // Runs on the main thread after the background snapshot and before the capture completes.
+    std::optional<Element> mailWindow;
+    desktop().platform().mainLoop.async([&] { mailWindow = window(launch(mailID), Rect(300, 200, 600, 400)); });
+    capture("timer");
+    ASSERT_TRUE(mailWindow);
+
+    EXPECT_EQ(storedPositions(), (PositionsMap{{editorID, {editorNormalized}}}));
+    ASSERT_NE(liveWindows(signature()), nullptr);
+    EXPECT_FALSE(liveWindows(signature())->contains(mailID));
+    ASSERT_NE(liveOrder(signature()), nullptr);
+    for (const LiveArrangement::TrackedWindow& tracked : *liveOrder(signature())) {
+        EXPECT_NE(tracked.bundleID, mailID);
+    }
+}
+
 TEST_F(AppDelegateCaptureTest, SignatureChangedDuringTheSnapshotAbortsAndChangesNothing) {
     const Pid editor = launch(editorID);
     const Element w = window(editor, editorFrame);

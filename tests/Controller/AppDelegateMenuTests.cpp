@@ -130,7 +130,10 @@ TEST_F(MenuTest, BeforeStartUpThereIsNoMenuToRefreshAndNoHotKey) {
 TEST_F(MenuTest, TwelveLayoutsNumberTheFirstNineForHotKeysAndAllForTheMenu) {
     std::vector<Layout> layouts;
     for (int i = 1; i <= 12; ++i) {
-        layouts.push_back(save("L" + std::to_string(i), 1000 + i));
+        // Appended rather than "L" + std::to_string(i), which g++ 12 at -O3 warns about falsely.
+        std::string name = "L";
+        name += std::to_string(i);
+        layouts.push_back(save(name, 1000 + i));
     }
     refresh();
     ASSERT_EQ(access().currentLayouts(), layouts);
@@ -159,9 +162,11 @@ TEST_F(MenuTest, DigitPastTheListAndIdsNotShownDoNothing) {
     setups().setDefaultLayoutID(desk.id, sig);
     f.desktop.clearLog();
 
-    // Only two digits are registered; an event for the sixth still reaches the handler.
-    EXPECT_EQ(f.desktop.hotKeys().sendHotKeyEvent(platform::EventHotKeyID{platform::fourCharCode("VRNL"), 5}),
-              platform::noErr);
+    // Only two digits are registered; events for the third and the sixth still reach the handler.
+    for (const std::uint32_t id : {2u, 5u}) {
+        EXPECT_EQ(f.desktop.hotKeys().sendHotKeyEvent(platform::EventHotKeyID{platform::fourCharCode("VRNL"), id}),
+                  platform::noErr);
+    }
     f.desktop.loop().runUntilIdle();
 
     // Ids that no shown layout carries.
@@ -371,6 +376,24 @@ TEST_F(MenuTest, CurrentLayoutCommandsWithoutACurrentLayoutDoNothing) {
 }
 
 // Applying a layout makes it the current one; the menu must say so, as its update command acts on it.
+TEST_F(MenuTest, ALayoutWithAStackingOrderAppliedFromTheMenuRestoresThatOrder) {
+    const auto pid = testing::launchRegular(f.desktop, "com.example.Editor");
+    f.desktop.addWindow(pid, {.frame = {100, 100, 400, 300}});
+    f.desktop.addWindow(pid, {.frame = {150, 150, 400, 300}});
+    Layout desk = save("Desk", 1);
+    desk.zOrder = {{"com.example.Editor", 1}, {"com.example.Editor", 0}};
+    access().layoutStore()->upsert(desk);
+    refresh();
+    f.desktop.clearLog();
+
+    ASSERT_TRUE(choose({"Desk", "Apply Now"}));
+    f.advance(std::chrono::seconds(1));
+    EXPECT_THAT(applyLines(),
+                ElementsAre("applying 1 windows to " + sig + " (skip app-level activate — per-window z-order will order)"));
+    const auto lines = f.desktop.logLines("auto-switch");
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "restoring z-order (cold) — 2 windows for " + sig), 1);
+}
+
 TEST_F(MenuTest, AppliedLayoutIsTheOneTheMenuNamesAndUpdates) {
     const auto pid = testing::launchRegular(f.desktop, "com.example.Editor");
     const auto window = f.desktop.addWindow(pid, {.frame = {100, 100, 400, 300}});

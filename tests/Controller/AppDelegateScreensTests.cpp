@@ -254,6 +254,18 @@ TEST_F(ScreensTest, ChangeUndoneWithinTheDebounceIsOneUnchangedEvaluation) {
     EXPECT_FALSE(autoSwitchRan());
 }
 
+TEST_F(ScreensTest, ASetupLeftBeforeItSettledLeavesTheStableOneAsItWas) {
+    f.start();
+    attachSide();
+    f.advance(std::chrono::seconds(1));
+    ASSERT_EQ(access().lastSignature(), signatureAB);
+    detachSide();
+    f.advance(std::chrono::seconds(1));
+    EXPECT_THAT(evaluationLines(), ElementsAre("not settled (no activity) — " + signatureA + " tenure 0s",
+                                               "not settled (no activity) — " + signatureAB + " tenure 1s"));
+    EXPECT_EQ(access().stableSignature(), signatureA);
+}
+
 TEST_F(ScreensTest, ChangeWithSwitchingOffIsJudgedAndShownButRestoresNothing) {
     f.desktop.setDefault("autoSwitch", false);
     f.start();

@@ -18,6 +18,8 @@ TEST(LayoutDisplayName, NameOrApplicationTitles) {
     sim::SimDesktop desktop;
     desktop.launchApplication({"com.example.Running", "Running Thing", platform::ActivationPolicy::regular});
     desktop.launchApplication({"com.example.Nameless", std::nullopt, platform::ActivationPolicy::regular});
+    desktop.launchApplication({"com.example.Twice", "First Copy", platform::ActivationPolicy::regular});
+    desktop.launchApplication({"com.example.Twice", "Second Copy", platform::ActivationPolicy::regular});
     auto& workspace = desktop.platform().workspace;
 
     struct Case {
@@ -34,6 +36,8 @@ TEST(LayoutDisplayName, NameOrApplicationTitles) {
         {"not running: last dot-separated part, in identifier order",
          layoutWith(std::nullopt, {"org.zeta.Beta", "com.acme.Alpha"}), "Alpha + Beta"},
         {"upper case sorts before lower case", layoutWith(std::nullopt, {"a.lower", "B.Upper"}), "Upper + lower"},
+        {"several instances running: the first one's name", layoutWith(std::nullopt, {"com.example.Twice"}),
+         "First Copy"},
         {"running without a localized name", layoutWith(std::nullopt, {"com.example.Nameless"}), "Nameless"},
         {"no dot, and a trailing dot", layoutWith(std::nullopt, {"nodot", "trailing."}), "nodot + "},
         {"empty label first keeps its separator", layoutWith(std::nullopt, {"a.", "b.B"}), " + B"},

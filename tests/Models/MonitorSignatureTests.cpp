@@ -37,6 +37,9 @@ TEST(MonitorSignature, SignatureOfTheConnectedDisplays) {
         {"stacked at the same left edge, lower first",
          {withUUID(1, uuidA, Rect(0, 0, 1440, 900)), withUUID(2, uuidB, Rect(0, -1080, 1920, 1080))},
          uuidB + "|" + uuidA},
+        {"left first even when it sits lower",
+         {withUUID(1, uuidA, Rect(0, 0, 1440, 900)), withUUID(2, uuidB, Rect(1440, -1080, 1920, 1080))},
+         uuidA + "|" + uuidB},
         {"equal in both keys keep the toolkit's order",
          {withUUID(1, uuidC, Rect(0, 0, 1440, 900)), withUUID(2, uuidA, Rect(0, 0, 1920, 1080))},
          uuidC + "|" + uuidA},
@@ -48,6 +51,9 @@ TEST(MonitorSignature, SignatureOfTheConnectedDisplays) {
         {"real display number counts",
          {DisplaySpec{Value(2.0), uuidB, Rect(0, 0, 1440, 900)}},
          uuidB},
+        {"a real display number is truncated, not rounded",
+         {DisplaySpec{Value(2.7), uuidB, Rect(0, 0, 1440, 900)}, withUUID(3, uuidC, Rect(1440, 0, 1000, 800))},
+         uuidB + "|" + uuidC},
     };
     for (const SignatureCase& c : cases) {
         sim::SimDesktop desktop;

@@ -49,7 +49,7 @@ TEST_F(DatabasePoolTest, ConnectionsAreConfiguredAndReadersCannotWrite) {
                                          integer(db, "PRAGMA busy_timeout")};
     };
     // synchronous NORMAL is 1.
-    EXPECT_EQ(pool.write(settings), (std::vector<std::int64_t>{1, 1, 0}));
+    EXPECT_EQ(pool.write(settings), (std::vector<std::int64_t>{1, 1, DatabasePool::writerBusyTimeoutMilliseconds}));
     EXPECT_EQ(pool.read(settings), (std::vector<std::int64_t>{1, 1, DatabasePool::readerBusyTimeoutMilliseconds}));
     EXPECT_EQ(pool.read([](SQLite::Database& db) { return db.execAndGet("PRAGMA journal_mode").getString(); }), "wal");
 

@@ -44,6 +44,7 @@ TEST(PositionsCodec, FailsWhatFitsNeitherForm) {
         "null",
         R"({"a":[[1,2]],"b":[1,2]})",  // one member in each form
         R"({"a":[[1],2]})",
+        R"({"a":[1,[2]]})",
         R"({"a":[[null]]})",
         R"({"a":[["0.5"]]})",
         R"({"a":[true]})",

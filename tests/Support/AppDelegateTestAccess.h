@@ -54,6 +54,10 @@ public:
     void applyNamedLayout(const Layout& layout) const { c_.applyNamedLayout(layout); }
     std::optional<Layout> resolveCurrentLayout() const { return c_.resolveCurrentLayout(); }
     void captureAutoRemember(const std::string& trigger) const { c_.captureAutoRemember(trigger); }
+    void completeCapture(const std::string& trigger, const std::string& signature,
+                         const WindowSnapshot& snapshot) const {
+        c_.completeCapture(trigger, signature, snapshot);
+    }
     void placeLaunchedWindow(const std::string& bundleID, platform::Element element, std::int64_t attempt) const {
         c_.placeLaunchedWindow(bundleID, element, attempt);
     }

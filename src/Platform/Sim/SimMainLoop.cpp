@@ -96,6 +96,7 @@ void SimMainLoop::runBackgroundJobs() {
         auto job = std::move(background_.front());
         background_.pop_front();
         inBackground_ = true;
+        wakeUps_.push_back(elapsed_);
         job();
         inBackground_ = false;
     }
@@ -117,6 +118,9 @@ void SimMainLoop::advance(Duration duration) {
             continue;
         }
         elapsed_ = std::max(elapsed_, next.due);
+        if (!next.item->isCancelled()) {
+            wakeUps_.push_back(elapsed_);
+        }
         next.item->perform();
     }
     elapsed_ = std::max(elapsed_, target);

@@ -45,6 +45,12 @@ public:
     std::size_t pendingWorkItems() const { return queue_.size() + waitingForDefaultMode_.size(); }
     // Time elapsed on the virtual clock since the loop was made.
     platform::Duration elapsed() const { return elapsed_; }
+
+    // The virtual times at which the loop ran something (a block, a work item not cancelled, a timer
+    // tick, a background job), one entry per thing run, oldest first: what would have woken the
+    // process.
+    const std::vector<platform::Duration>& wakeUps() const { return wakeUps_; }
+    void clearWakeUps() { wakeUps_.clear(); }
     // Moves the wall clock alone, as a clock adjustment would; the monotonic clock is unaffected.
     void shiftWallClock(platform::Duration offset) { wallOffset_ += offset; }
     // Drops every pending work item and background job without running it.
@@ -86,6 +92,7 @@ private:
     bool backgroundHeld_ = false;
     bool inBackground_ = false;
     int modalDepth_ = 0;
+    std::vector<platform::Duration> wakeUps_;
 };
 
 }  // namespace varonel::sim
