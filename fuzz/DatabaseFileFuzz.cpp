@@ -10,6 +10,7 @@
 #include <SQLiteCpp/Statement.h>
 
 #include "FuzzSupport.h"
+#include "Platform/Sim/TemporaryFolder.h"
 #include "Storage/AppDatabase.h"
 #include "Storage/ColumnError.h"
 #include "Storage/LayoutStore.h"
@@ -24,8 +25,9 @@ namespace {
 // Beyond this many setups a damaged file only repeats the same reads.
 constexpr int setupsRead = 8;
 
-const fuzz::ScratchFolder& folder() {
-    static fuzz::ScratchFolder instance;
+const sim::TemporaryFolder& folder() {
+    // One per process, so that parallel fuzzing jobs do not share database files.
+    static sim::TemporaryFolder instance("varonel-fuzz");
     return instance;
 }
 

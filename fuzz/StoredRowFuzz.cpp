@@ -17,6 +17,7 @@
 #include <SQLiteCpp/Statement.h>
 
 #include "FuzzSupport.h"
+#include "Platform/Sim/TemporaryFolder.h"
 #include "Storage/AppDatabase.h"
 #include "Storage/ColumnError.h"
 #include "Storage/LayoutStore.h"
@@ -33,7 +34,7 @@ constexpr std::size_t setupColumns = 7;
 constexpr const char* signature = "S";
 
 struct Storage {
-    fuzz::ScratchFolder folder;
+    sim::TemporaryFolder folder{"varonel-fuzz"};
     AppDatabase database{folder.path() / "app.db"};
     LayoutStore layouts{database};
     SetupStore setups{database, [] { return TimePoint(std::chrono::duration<double>(1'700'000'000.0)); }};

@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <optional>
 
+#include "Models/Utf8.h"
+
 namespace varonel::platform::Whitespace {
 
 namespace {
@@ -17,37 +19,26 @@ struct Decoded {
 std::optional<Decoded> decodeAt(std::string_view text, std::size_t at) {
     const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
     const unsigned char lead = byte(at);
-    std::size_t length = 0;
-    char32_t character = 0;
     if (lead < 0x80) {
         return Decoded{lead, 1};
-    } else if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-        character = lead & 0x1F;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        character = lead & 0x0F;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        character = lead & 0x07;
-    } else {
+    }
+    const auto shape = Utf8::shapeAfter(lead);
+    if (!shape || at + shape->continuations >= text.size()) {
         return std::nullopt;
     }
-    if (at + length > text.size()) {
-        return std::nullopt;
-    }
-    for (std::size_t i = 1; i < length; ++i) {
-        if ((byte(at + i) & 0xC0) != 0x80) {
+    // The lead keeps the bits below its length marker: 5 for two bytes, 4 for three, 3 for four.
+    char32_t character = lead & (0x3Fu >> shape->continuations);
+    unsigned low = shape->firstLow;
+    unsigned high = shape->firstHigh;
+    for (std::size_t i = 1; i <= shape->continuations; ++i) {
+        if (byte(at + i) < low || byte(at + i) > high) {
             return std::nullopt;
         }
         character = (character << 6) | (byte(at + i) & 0x3F);
+        low = Utf8::continuationLow;
+        high = Utf8::continuationHigh;
     }
-    // Overlong forms, surrogates and values past the last code point are not characters.
-    const bool overlong = (length == 3 && character < 0x800) || (length == 4 && character < 0x10000);
-    if (overlong || (character >= 0xD800 && character <= 0xDFFF) || character > 0x10FFFF) {
-        return std::nullopt;
-    }
-    return Decoded{character, length};
+    return Decoded{character, shape->continuations + 1};
 }
 
 // The start of the last character of `text[0, end)`, stepping back over continuation bytes.

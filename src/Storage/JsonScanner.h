@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "Models/Utf8.h"
+
 namespace varonel {
 
 // Reads one JSON document from bytes and reports it to a handler as events, without building a
@@ -260,30 +262,19 @@ private:
     // One UTF-8 sequence of two to four bytes, with no overlong form, surrogate or value beyond
     // U+10FFFF.
     bool multiByte(std::string& out) {
-        const unsigned lead = byte(*next_);
-        unsigned low = 0x80;
-        unsigned high = 0xBF;
-        int continuations = 0;
-        if (lead >= 0xC2 && lead <= 0xDF) {
-            continuations = 1;
-        } else if (lead >= 0xE0 && lead <= 0xEF) {
-            continuations = 2;
-            low = lead == 0xE0 ? 0xA0 : 0x80;
-            high = lead == 0xED ? 0x9F : 0xBF;
-        } else if (lead >= 0xF0 && lead <= 0xF4) {
-            continuations = 3;
-            low = lead == 0xF0 ? 0x90 : 0x80;
-            high = lead == 0xF4 ? 0x8F : 0xBF;
-        } else {
+        const auto shape = Utf8::shapeAfter(byte(*next_));
+        if (!shape) {
             return false;
         }
+        unsigned low = shape->firstLow;
+        unsigned high = shape->firstHigh;
         const char* const start = next_++;
-        for (int index = 0; index < continuations; ++index, ++next_) {
+        for (std::size_t index = 0; index < shape->continuations; ++index, ++next_) {
             if (next_ == end_ || byte(*next_) < low || byte(*next_) > high) {
                 return false;
             }
-            low = 0x80;
-            high = 0xBF;
+            low = Utf8::continuationLow;
+            high = Utf8::continuationHigh;
         }
         out.append(start, next_);
         return true;

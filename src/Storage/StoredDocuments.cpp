@@ -7,6 +7,7 @@
 #include <string>
 #include <utility>
 
+#include "Models/Utf8.h"
 #include "Storage/JsonScanner.h"
 
 namespace varonel {
@@ -29,23 +30,14 @@ void appendString(std::string& out, std::string_view text) {
     while (index < text.size()) {
         const auto c = static_cast<unsigned char>(text[index]);
         if (c >= 0x80) {
-            unsigned low = 0x80;
-            unsigned high = 0xBF;
-            std::size_t continuations = 0;
-            if (c >= 0xC2 && c <= 0xDF) {
-                continuations = 1;
-            } else if (c >= 0xE0 && c <= 0xEF) {
-                continuations = 2;
-                low = c == 0xE0 ? 0xA0 : 0x80;
-                high = c == 0xED ? 0x9F : 0xBF;
-            } else if (c >= 0xF0 && c <= 0xF4) {
-                continuations = 3;
-                low = c == 0xF0 ? 0x90 : 0x80;
-                high = c == 0xF4 ? 0x8F : 0xBF;
-            } else {
+            const auto shape = Utf8::shapeAfter(c);
+            if (!shape) {
                 throw StoredDocuments::WriteError("[json.exception.type_error.316] invalid UTF-8 byte at index " +
                                                   std::to_string(index) + ": 0x" + hexByte(c));
             }
+            const std::size_t continuations = shape->continuations;
+            unsigned low = shape->firstLow;
+            unsigned high = shape->firstHigh;
             for (std::size_t next = 1; next <= continuations; ++next) {
                 if (index + next == text.size()) {
                     throw StoredDocuments::WriteError(
@@ -57,8 +49,8 @@ void appendString(std::string& out, std::string_view text) {
                     throw StoredDocuments::WriteError("[json.exception.type_error.316] invalid UTF-8 byte at index " +
                                                       std::to_string(index + next) + ": 0x" + hexByte(following));
                 }
-                low = 0x80;
-                high = 0xBF;
+                low = Utf8::continuationLow;
+                high = Utf8::continuationHigh;
             }
             out.append(text.data() + index, continuations + 1);
             index += continuations + 1;

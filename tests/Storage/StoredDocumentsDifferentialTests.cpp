@@ -19,6 +19,7 @@
 #include "Storage/PositionsCodec.h"
 #include "Storage/ReferenceDocuments.h"
 #include "Storage/StoredDocuments.h"
+#include "Support/SameBits.h"
 
 namespace varonel {
 namespace {
@@ -39,35 +40,9 @@ std::optional<PositionsMap> decodeNow(std::string_view data) {
     }
 }
 
-// Equal maps with equal float bit patterns (so 0 and -0 differ).
+// Both absent, or equal maps with equal float bit patterns (so 0 and -0 differ).
 bool sameBits(const std::optional<PositionsMap>& a, const std::optional<PositionsMap>& b) {
-    if (a.has_value() != b.has_value()) {
-        return false;
-    }
-    if (!a) {
-        return true;
-    }
-    if (a->size() != b->size()) {
-        return false;
-    }
-    for (auto left = a->begin(), right = b->begin(); left != a->end(); ++left, ++right) {
-        if (left->first != right->first || left->second.size() != right->second.size()) {
-            return false;
-        }
-        for (std::size_t frame = 0; frame < left->second.size(); ++frame) {
-            const NormalizedFrame& x = left->second[frame];
-            const NormalizedFrame& y = right->second[frame];
-            if (x.size() != y.size()) {
-                return false;
-            }
-            for (std::size_t index = 0; index < x.size(); ++index) {
-                if (std::bit_cast<std::uint32_t>(x[index]) != std::bit_cast<std::uint32_t>(y[index])) {
-                    return false;
-                }
-            }
-        }
-    }
-    return true;
+    return a.has_value() == b.has_value() && (!a || testing::sameBits(*a, *b));
 }
 
 // Every reader reads the document as its reference reads it. Returns whether all agreed, so that a
