@@ -196,9 +196,7 @@ void AppDelegate::completeCapture(const std::string& trigger, const std::string&
     Log::write(platform_.systemLog, Log::capture(), LogLevel::debug, "captured z-order — {}/{} windows for {}",
                orderedCount, tracked.size(), signature);
 
-    if (!setupStore) {
-        return;
-    }
+    // The stores exist: no trigger is installed before start-up has opened them.
     PositionsMap existing;
     try {
         if (auto stored = setupStore->autoRememberLayout(signature)) {

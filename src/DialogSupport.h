@@ -47,12 +47,13 @@ template <typename IsOn>
 Checklist addCheckboxes(platform::AlertView& container, const std::vector<std::string>& bundleIDs,
                         platform::Workspace& workspace, IsOn isOn) {
     Checklist checklist;
+    const ApplicationTitle::Snapshot titles(workspace);
     const auto n = static_cast<double>(bundleIDs.size());
     for (std::size_t k = 0; k < bundleIDs.size(); ++k) {
         const std::int64_t tag = firstCheckboxTag + static_cast<std::int64_t>(k);
         const double y = (n - 1 - static_cast<double>(k)) * rowHeight;
         container.subviews.push_back(platform::AlertView::checkbox(
-            platform::Rect(0, y, accessoryWidth, rowHeight), ApplicationTitle::of(bundleIDs[k], workspace),
+            platform::Rect(0, y, accessoryWidth, rowHeight), titles.of(bundleIDs[k]),
             isOn(bundleIDs[k]), tag));
         checklist.emplace_back(tag, bundleIDs[k]);
     }

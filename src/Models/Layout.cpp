@@ -5,6 +5,10 @@
 namespace varonel {
 
 std::string Layout::displayName(platform::Workspace& workspace) const {
+    return displayName(ApplicationTitle::Snapshot(workspace));
+}
+
+std::string Layout::displayName(const ApplicationTitle::Snapshot& titles) const {
     if (name) {
         return *name;
     }
@@ -16,7 +20,7 @@ std::string Layout::displayName(platform::Workspace& workspace) const {
             result += " + ";
         }
         first = false;
-        result += ApplicationTitle::of(bundleID, workspace);
+        result += titles.of(bundleID);
     }
     return result;
 }

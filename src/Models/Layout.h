@@ -15,6 +15,10 @@ namespace platform {
 class Workspace;
 }
 
+namespace ApplicationTitle {
+class Snapshot;
+}
+
 // A moment as seconds since the Unix epoch, kept as a 64-bit float.
 using TimePoint = std::chrono::sys_time<std::chrono::duration<double>>;
 
@@ -49,6 +53,8 @@ struct Layout {
     // The name, or else the titles of the layout's applications in bundle-identifier order
     // joined with " + ".
     std::string displayName(platform::Workspace& workspace) const;
+    // The same, with the titles of one reading of the running applications.
+    std::string displayName(const ApplicationTitle::Snapshot& titles) const;
 
     friend bool operator==(const Layout&, const Layout&) = default;
 };

@@ -141,7 +141,7 @@ void StatusBarController::rebuildMenu(const std::vector<Layout>& layouts) {
     menu_->addItem(setupName_ ? *setupName_ : "Unnamed monitor setup", std::nullopt, "").setEnabled(false);
     menu_->addSeparator();
 
-    // One reading of the running applications serves every layout's summary.
+    // One reading of the running applications serves every layout's name and summary.
     const ApplicationTitle::Snapshot titles(platform_.workspace);
     for (std::size_t i = 0; i < layouts.size(); ++i) {
         addLayoutItem(layouts[i], i, titles);
@@ -153,7 +153,7 @@ void StatusBarController::rebuildMenu(const std::vector<Layout>& layouts) {
     }
     menu_->addSeparator();
 
-    addCurrentLayoutItems(layouts);
+    addCurrentLayoutItems(layouts, titles);
     menu_->addItem("Save as New Layout…", action("saveCurrentLayout", &StatusBarController::saveCurrentLayout), "s")
         .setKeyEquivalentModifierMask(hotKeyModifiers);
     menu_->addItem("Name this Monitor Setup…", action("nameVaronel", &StatusBarController::nameVaronel), "");
@@ -197,10 +197,11 @@ void StatusBarController::addLayoutItem(const Layout& layout, std::size_t positi
     submenu->addItem("Delete", action("deleteLayout:", &StatusBarController::deleteLayout), "")
         .setRepresentedObject(layout.id);
 
-    menu_->addItem(layout.displayName(platform_.workspace), std::nullopt, "").setSubmenu(std::move(submenu));
+    menu_->addItem(layout.displayName(titles), std::nullopt, "").setSubmenu(std::move(submenu));
 }
 
-void StatusBarController::addCurrentLayoutItems(const std::vector<Layout>& layouts) {
+void StatusBarController::addCurrentLayoutItems(const std::vector<Layout>& layouts,
+                                                const ApplicationTitle::Snapshot& titles) {
     if (!currentLayoutID_) {
         return;
     }
@@ -209,7 +210,7 @@ void StatusBarController::addCurrentLayoutItems(const std::vector<Layout>& layou
     if (current == layouts.end()) {
         return;
     }
-    const std::string name = current->displayName(platform_.workspace);
+    const std::string name = current->displayName(titles);
     MenuItem& update = menu_->addItem("Update Current (" + name + ")",
                                       action("updateCurrentLayout", &StatusBarController::updateCurrentLayout), "u");
     update.setKeyEquivalentModifierMask(hotKeyModifiers);

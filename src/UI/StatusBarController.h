@@ -44,7 +44,7 @@ private:
 
     void rebuildMenu(const std::vector<Layout>& layouts);
     void addLayoutItem(const Layout& layout, std::size_t position, const ApplicationTitle::Snapshot& titles);
-    void addCurrentLayoutItems(const std::vector<Layout>& layouts);
+    void addCurrentLayoutItems(const std::vector<Layout>& layouts, const ApplicationTitle::Snapshot& titles);
     platform::MenuAction action(std::string selector, void (StatusBarController::*method)(platform::MenuItem&));
     platform::MenuAction action(std::string selector, void (StatusBarController::*method)());
 
