@@ -25,18 +25,66 @@ const T& only(const Scenario& scenario, std::size_t index) {
     return body ? *body : empty;
 }
 
-TEST(ScenarioParser, ReadsDurationsInEveryUnit) {
+TEST(ScenarioParser, ReadsDurationsExactlyInEveryUnit) {
     struct Case {
         const char* word;
         std::optional<Duration> expected;
     };
     const Case cases[] = {
-        {"500ms", 500ms}, {"12s", 12s},        {"2m", 120s},          {"1h", 3600s},
-        {"1.5s", 1500ms}, {"0s", 0s},          {"12", std::nullopt},  {"s", std::nullopt},
-        {"-1s", std::nullopt}, {"1d", std::nullopt}, {"1.s5", std::nullopt}, {"ms", std::nullopt},
+        {"500ms", 500ms},
+        {"12s", 12s},
+        {"2m", 120s},
+        {"1h", 3600s},
+        {"0s", 0s},
+        // Values that fall short of their unit when read through binary floating point.
+        {"1025ms", 1025ms},
+        {"16900ms", 16900ms},
+        {"16.9s", 16900ms},
+        {"29.3s", 29300ms},
+        {"0.7s", 700ms},
+        // Decimals of every unit, down to the nanosecond.
+        {"1.5s", 1500ms},
+        {"2.5ms", 2500us},
+        {"0.000001ms", 1ns},
+        {"0.000000001s", 1ns},
+        {"1.25m", 75s},
+        {"0.1h", 360s},
+        {"0.0001h", 360ms},
+        {"0.000000000005h", 18ns},
+        {"0.00000000000500h", 18ns},
+        {"007s", 7s},
+        {"1.50s", 1500ms},
+        {"1000000000s", 1000000000s},
+        // Neither a time nor a whole number of nanoseconds, or longer than the runner's limit.
+        {"12", std::nullopt},
+        {"s", std::nullopt},
+        {"ms", std::nullopt},
+        {"-1s", std::nullopt},
+        {"-0s", std::nullopt},
+        {"+1s", std::nullopt},
+        {"1d", std::nullopt},
+        {"1.s5", std::nullopt},
+        {"1.s", std::nullopt},
+        {".5s", std::nullopt},
+        {"1e3s", std::nullopt},
+        {"1,5s", std::nullopt},
+        {"0.0000000001s", std::nullopt},
+        {"0.0000001ms", std::nullopt},
+        {"0.000000000001h", std::nullopt},
+        {"1000000001s", std::nullopt},
+        {"1000000000.5s", std::nullopt},
+        {"16666667m", std::nullopt},
+        {"99999999999999999999999s", std::nullopt},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(ScenarioParser::parseDuration(c.word), c.expected) << c.word;
+    }
+    // Every whole millisecond of a minute, in milliseconds and as a decimal of seconds.
+    for (int ms = 0; ms <= 60000; ++ms) {
+        const Duration expected = std::chrono::milliseconds(ms);
+        ASSERT_EQ(ScenarioParser::parseDuration(std::to_string(ms) + "ms"), expected) << ms << "ms";
+        const std::string seconds = std::to_string(ms / 1000) + "." + std::to_string(1000 + ms % 1000).substr(1) + "s";
+        ASSERT_EQ(ScenarioParser::parseDuration(seconds), expected) << seconds;
     }
 }
 
@@ -82,7 +130,7 @@ TEST(ScenarioParser, ReadsApplicationsAndWindows) {
         "launch com.example.mail name \"Mail Client\" policy accessory as mail\n"
         "launch com.example.editor\n"
         "open mail as M1 10,20 800x600\n"
-        "open com.example.editor as E1 -5.5,0 640x480 minimized minsize 300x200 late 250\n"
+        "open com.example.editor as E1 -5.5,0 640x480 minimized minsize 300x200 late 1.001\n"
         "open mail as M2 0,0 400x300 late 2s\n"
         "drag M1 100,120\n"
         "appmove E1 30,40 700x500\n"
@@ -102,7 +150,7 @@ TEST(ScenarioParser, ReadsApplicationsAndWindows) {
     EXPECT_EQ(e1.frame, platform::Rect(-5.5, 0, 640, 480));
     EXPECT_TRUE(e1.minimized);
     EXPECT_EQ(e1.minimumSize, (platform::Size{300, 200}));
-    EXPECT_EQ(e1.late, Duration(250ms));
+    EXPECT_EQ(e1.late, Duration(1001us)) << "a bare number counts milliseconds, exactly";
     EXPECT_EQ(only<Open>(scenario, 4).late, Duration(2s));
     const auto& drag = only<Move>(scenario, 5);
     EXPECT_TRUE(drag.byUser);
@@ -199,6 +247,11 @@ TEST(ScenarioParser, RejectsBadFilesWithTheLineNumber) {
         {"wait 3days", 4, "bad duration \"3days\""},
         {"wait", 4, "missing duration"},
         {"open mail as M2 0,0 10x10 late soon", 4, "bad delay \"soon\""},
+        {"open mail as M2 0,0 10x10 late 0.0000001", 4, "bad delay \"0.0000001\""},
+        {"wait 0.5", 4, "bad duration \"0.5\""},
+        {"wait .5s", 4, "bad duration \".5s\""},
+        {"wait 1e3s", 4, "bad duration \"1e3s\""},
+        {"wait 0.0000000001s", 4, "bad duration \"0.0000000001s\""},
         {"hotkey X", 4, "unknown hot key \"X\""},
         {"hotkey 0", 4, "unknown hot key \"0\""},
         {"menu Apply", 4, "must be a text in double quotes"},

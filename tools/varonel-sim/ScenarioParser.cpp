@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <map>
+#include <numeric>
 #include <optional>
 #include <set>
 #include <stdexcept>
@@ -107,6 +108,57 @@ std::optional<std::pair<double, double>> parsePair(std::string_view text, char s
         return std::nullopt;
     }
     return std::pair{*a, *b};
+}
+
+// The longest time a scenario may name; far beyond the runner's own limit of a virtual day.
+constexpr Duration longestDuration = std::chrono::seconds(1'000'000'000);
+
+bool digitsOnly(std::string_view text) {
+    return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// Digits with an optional decimal fraction ("16.9"), counted in `unit`, in whole nanoseconds and
+// without binary floating point, so that "16.9s" is exactly 16 900 ms. None for any other form,
+// for a fraction that is no whole number of nanoseconds and for more than `longestDuration`.
+std::optional<Duration> exactDuration(std::string_view number, Duration unit) {
+    const auto point = number.find('.');
+    const std::string_view whole = number.substr(0, point);
+    std::string_view fraction = point == std::string_view::npos ? std::string_view() : number.substr(point + 1);
+    if (!digitsOnly(whole) || (point != std::string_view::npos && !digitsOnly(fraction))) {
+        return std::nullopt;
+    }
+    const std::int64_t limit = longestDuration / unit;
+    std::int64_t units = 0;
+    for (const char digit : whole) {
+        units = units * 10 + (digit - '0');
+        if (units > limit) {
+            return std::nullopt;
+        }
+    }
+    // The fraction is digits / 10^places of a unit. A unit of at most an hour holds 10 no more than
+    // thirteen times, so a fraction with more significant places is never whole nanoseconds.
+    while (fraction.ends_with('0')) {
+        fraction.remove_suffix(1);
+    }
+    if (fraction.size() > 18) {
+        return std::nullopt;
+    }
+    std::int64_t digits = 0;
+    std::int64_t scale = 1;
+    for (const char digit : fraction) {
+        digits = digits * 10 + (digit - '0');
+        scale *= 10;
+    }
+    // unit * digits / scale in whole nanoseconds, reduced first so that nothing overflows.
+    const std::int64_t common = std::gcd(unit.count(), scale);
+    if (digits % (scale / common) != 0) {
+        return std::nullopt;
+    }
+    const Duration total = units * unit + Duration(unit.count() / common * (digits / (scale / common)));
+    if (total > longestDuration) {
+        return std::nullopt;
+    }
+    return total;
 }
 
 // The words of one line, read from left to right.
@@ -340,9 +392,9 @@ Open open(Line& line, Names& names) {
             // A bare number counts milliseconds.
             const Word* word = line.peek();
             if (word != nullptr && !word->quoted) {
-                if (const auto ms = parseNumber(word->text); ms && *ms >= 0) {
+                if (const auto ms = exactDuration(word->text, std::chrono::milliseconds(1))) {
                     line.name("delay");
-                    o.late = std::chrono::duration_cast<Duration>(std::chrono::duration<double, std::milli>(*ms));
+                    o.late = *ms;
                     continue;
                 }
             }
@@ -662,21 +714,16 @@ CommandBody command(Line& line, Names& names) {
 std::optional<Duration> parseDuration(std::string_view word) {
     struct Unit {
         std::string_view suffix;
-        double seconds;
+        Duration length;
     };
     // "ms" before "m" and "s", so that the longest suffix wins.
-    static constexpr Unit units[] = {{"ms", 0.001}, {"s", 1}, {"m", 60}, {"h", 3600}};
+    static constexpr Unit units[] = {{"ms", std::chrono::milliseconds(1)},
+                                     {"s", std::chrono::seconds(1)},
+                                     {"m", std::chrono::minutes(1)},
+                                     {"h", std::chrono::hours(1)}};
     for (const Unit& unit : units) {
         if (word.size() > unit.suffix.size() && word.ends_with(unit.suffix)) {
-            const auto value = parseNumber(word.substr(0, word.size() - unit.suffix.size()));
-            if (!value || *value < 0) {
-                return std::nullopt;
-            }
-            const double seconds = *value * unit.seconds;
-            if (seconds > 1e9) {
-                return std::nullopt;
-            }
-            return std::chrono::duration_cast<Duration>(std::chrono::duration<double>(seconds));
+            return exactDuration(word.substr(0, word.size() - unit.suffix.size()), unit.length);
         }
     }
     return std::nullopt;

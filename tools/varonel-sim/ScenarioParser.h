@@ -16,7 +16,8 @@ namespace ScenarioParser {
 
 std::variant<Scenario, ParseError> parse(std::string_view text);
 
-// "500ms", "12s", "2m", "1h", with an optional fraction ("1.5s"); none for anything else.
+// "500ms", "12s", "2m", "1h", with an optional decimal fraction ("1.5s") read exactly, to the
+// nanosecond; none for anything else.
 std::optional<Duration> parseDuration(std::string_view word);
 
 // The fault kinds a `fault` command names, by what they act on.
