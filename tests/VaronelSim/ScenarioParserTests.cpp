@@ -172,7 +172,7 @@ TEST(ScenarioParser, ReadsCommandsAnswersDefaultsAndFaults) {
         "answer Save name \"  Desk  \" check com.b com.a uncheck com.c\nanswer \"Cancel\"\n"
         "defaults autoSwitch false\ndefaults zorderStaggerMs 40\ndefaults label \"x y\"\ndefaults carryoverOnDock remove\n"
         "fault M1 ignores writes\nfault mail window list unreadable\nfault window server unreadable\n"
-        "fault database locked\n"
+        "fault database locked\nfault database unopenable\n"
         "key\nclick\nscroll\nmousemove\nlock\nunlock\n");
     EXPECT_EQ(only<Hotkey>(scenario, 6).key, 'S');
     EXPECT_EQ(only<Hotkey>(scenario, 7).key, '7');
@@ -193,8 +193,9 @@ TEST(ScenarioParser, ReadsCommandsAnswersDefaultsAndFaults) {
     EXPECT_EQ(only<Fault>(scenario, 17).kind, "window list unreadable");
     EXPECT_EQ(only<Fault>(scenario, 18).target, "");
     EXPECT_EQ(only<Fault>(scenario, 19).kind, "database locked");
-    EXPECT_EQ(only<Input>(scenario, 23).kind, Input::Kind::mouseMove);
-    EXPECT_FALSE(only<Lock>(scenario, 25).locked);
+    EXPECT_EQ(only<Fault>(scenario, 20).kind, "database unopenable");
+    EXPECT_EQ(only<Input>(scenario, 24).kind, Input::Kind::mouseMove);
+    EXPECT_FALSE(only<Lock>(scenario, 26).locked);
 }
 
 TEST(ScenarioParser, ReadsExpectations) {
@@ -202,7 +203,7 @@ TEST(ScenarioParser, ReadsExpectations) {
         "launch com.example.mail as mail\nopen mail as M1 0,0 800x600\nopen mail as M2 0,0 800x600\n"
         "expect frame M1 10,20 300x400 tol 2\nexpect front M2 M1\nexpect frontmost com.example.mail\n"
         "expect log \"restoring last positions\"\nexpect nolog \"nothing\"\nexpect menu \"Apply Now\"\n"
-        "expect nomenu \"Delete\"\nexpect dialog \"Save current layout\"\nshow\n");
+        "expect nomenu \"Delete\"\nexpect dialog \"Save current layout\"\nshow\nexpect exit 0\nexpect exit 255\n");
     const auto& frame = only<ExpectFrame>(scenario, 3);
     EXPECT_EQ(frame.frame, platform::Rect(10, 20, 300, 400));
     EXPECT_EQ(frame.tolerance, 2);
@@ -214,6 +215,8 @@ TEST(ScenarioParser, ReadsExpectations) {
     EXPECT_FALSE(only<ExpectMenu>(scenario, 9).present);
     EXPECT_EQ(only<ExpectDialog>(scenario, 10).message, "Save current layout");
     only<Show>(scenario, 11);
+    EXPECT_EQ(only<ExpectExit>(scenario, 12).status, 0);
+    EXPECT_EQ(only<ExpectExit>(scenario, 13).status, 255);
 }
 
 // Every mistake is reported with the line it is on.
@@ -259,6 +262,13 @@ TEST(ScenarioParser, RejectsBadFilesWithTheLineNumber) {
         {"menu \"Layouts//Delete\"", 4, "a title is empty"},
         {"expect log restoring", 4, "must be a text in double quotes"},
         {"expect something \"x\"", 4, "unknown expectation \"something\""},
+        {"expect exit", 4, "missing exit status"},
+        {"expect exit one", 4, "bad exit status \"one\""},
+        {"expect exit -1", 4, "bad exit status \"-1\""},
+        {"expect exit 256", 4, "bad exit status \"256\""},
+        {"expect exit 1.0", 4, "bad exit status \"1.0\""},
+        {"expect exit \"1\"", 4, "must be a single word"},
+        {"expect exit 1 2", 4, "unexpected \"2\""},
         {"defaults autoSwitch maybe", 4, "bad defaults value \"maybe\""},
         {"defaults autoSwitch", 4, "missing defaults value"},
         {"fault M1 melts", 4, "unknown window fault \"melts\""},

@@ -1,6 +1,7 @@
 #include "ScenarioPlayer.h"
 
 #include <filesystem>
+#include <fstream>
 #include <regex>
 #include <sstream>
 
@@ -134,6 +135,53 @@ TEST_F(ScenarioPlayerTest, AfterQuittingTheScenarioGoesOnWithoutTheProgramUntilA
                                     "expect menu \"Quit Varonel\"\n");
     EXPECT_EQ(run.status, 0) << run.output;
     EXPECT_NE(run.output.find("Varonel ended with exit status 0"), std::string::npos) << run.output;
+}
+
+TEST_F(ScenarioPlayerTest, AProgramThatEndsWithAFailureFailsTheScenario) {
+    // A file in the database's place that is no database: start-up cannot go on.
+    std::filesystem::create_directories(support_ / "Varonel");
+    std::ofstream(support_ / "Varonel" / "app.db") << std::string(4096, 'x');
+
+    const Outcome run = play(desk + "start\nwait 1s\n");
+    EXPECT_EQ(run.status, 1) << run.output;
+    EXPECT_NE(run.output.find("Varonel ended with exit status 1"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("FAILED line 4: Varonel ended with exit status 1"), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("all expectations held"), std::string::npos) << run.output;
+}
+
+TEST_F(ScenarioPlayerTest, ExpectExitHoldsWhenTheLatestRunEndedWithThatStatus) {
+    struct Case {
+        std::string text;
+        int status;
+        const char* failure;  // the only failure, when there is one
+    };
+    const std::string unopenable = desk + "fault database unopenable\n";
+    const Case cases[] = {
+        {unopenable + "start\nexpect exit 1\nwait 1m\nexpect nomenu \"Quit Varonel\"\n", 0, nullptr},
+        {unopenable + "start\nexpect exit 0\n", 1, "FAILED line 6: exit: expected status 0, Varonel ended with status 1"},
+        {desk + "start\nmenu \"Quit Varonel\"\nexpect exit 0\n", 0, nullptr},
+        {desk + "start\nwait 1s\nexpect exit 0\n", 1,
+         "FAILED line 6: exit: expected Varonel to have ended with status 0; it is still running"},
+        {desk + "expect exit 0\n", 1, "FAILED line 4: exit: expected Varonel to have ended with status 0; it was never started"},
+        // Each run's ending is its own: the first failure went unexpected before the restart.
+        {unopenable + "start\nrestart\nexpect exit 1\n", 1,
+         "FAILED line 5: Varonel ended with exit status 1, and no `expect exit 1` expected it"},
+    };
+    for (const Case& c : cases) {
+        const Outcome run = play(c.text);
+        if (&c == &cases[0]) {
+            // The unopenable database is made apart from the scenario's folder, which is left alone.
+            EXPECT_TRUE(std::filesystem::is_empty(support_));
+        }
+        EXPECT_EQ(run.status, c.status) << c.text << run.output;
+        const auto failed = run.output.find("FAILED");
+        if (c.failure == nullptr) {
+            EXPECT_EQ(failed, std::string::npos) << c.text << run.output;
+        } else {
+            EXPECT_NE(run.output.find(c.failure), std::string::npos) << c.text << run.output;
+            EXPECT_EQ(run.output.find("FAILED", failed + 1), std::string::npos) << c.text << run.output;
+        }
+    }
 }
 
 TEST_F(ScenarioPlayerTest, DisplaysStandWhereTheScenarioPutsThem) {

@@ -549,7 +549,18 @@ CommandBody expect(Line& line, const Names& names) {
         line.end();
         return e;
     }
-    fail("unknown expectation \"{}\": expected frame, front, frontmost, log, nolog, menu, nomenu or dialog", what);
+    if (what == "exit") {
+        const std::string status = line.name("exit status");
+        int value = 0;
+        const auto [ptr, ec] = std::from_chars(status.data(), status.data() + status.size(), value);
+        if (ec != std::errc() || ptr != status.data() + status.size() || value < 0 || value > 255) {
+            fail("bad exit status \"{}\": expected a whole number from 0 to 255", status);
+        }
+        line.end();
+        return ExpectExit{value};
+    }
+    fail("unknown expectation \"{}\": expected frame, front, frontmost, log, nolog, menu, nomenu, dialog or exit",
+         what);
 }
 
 std::vector<std::string> splitPath(const std::string& path) {
@@ -742,7 +753,8 @@ const std::vector<std::string>& applicationFaultKinds() {
 }
 
 const std::vector<std::string>& desktopFaultKinds() {
-    static const std::vector<std::string> kinds{"window server unreadable", "scrambled raises", "database locked"};
+    static const std::vector<std::string> kinds{"window server unreadable", "scrambled raises", "database locked",
+                                                "database unopenable"};
     return kinds;
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <fstream>
 #include <stdexcept>
 
 #include <SQLiteCpp/Database.h>
@@ -97,6 +98,7 @@ int ScenarioPlayer::play() {
         }
     }
     flushLog();
+    judgeEnding();
     // An answer no dialog took means a dialog the scenario counted on never came.
     if (!aborted_ && desktop_->alerts().pendingAnswers() > 0) {
         fail(scenario_.commands.empty() ? 0 : scenario_.commands.back().line,
@@ -112,6 +114,9 @@ int ScenarioPlayer::play() {
 // Runs the program through its process entry; the run-loop driver plays the commands that follow
 // until a restart, the end of the scenario or the program's own termination.
 void ScenarioPlayer::runProgram() {
+    judgeEnding();
+    ending_.reset();
+    started_ = true;
     sim::SimApplicationObject& application = desktop_->applicationObject();
     const std::size_t terminationsAtStart = application.terminationRequests();
     application.setRunLoopDriver([this, terminationsAtStart] { playWhileRunning(terminationsAtStart); });
@@ -125,7 +130,19 @@ void ScenarioPlayer::runProgram() {
     application.setRunLoopDriver(nullptr);
     flushLog();
     if (application.terminationRequests() > terminationsAtStart) {
-        reporter_.note(fmt::format("Varonel ended with exit status {}", application.terminations()[terminationsAtStart]));
+        const int status = application.terminations()[terminationsAtStart];
+        reporter_.note(fmt::format("Varonel ended with exit status {}", status));
+        ending_ = Ending{status, next_ > 0 ? scenario_.commands[next_ - 1].line : 0};
+    }
+}
+
+// A program that failed fails the scenario, unless the scenario expected it with `expect exit`
+// before the program started again or the scenario ended.
+void ScenarioPlayer::judgeEnding() {
+    if (ending_ && ending_->status != 0 && !ending_->checked) {
+        fail(ending_->line, fmt::format("Varonel ended with exit status {}, and no `expect exit {}` expected it",
+                                        ending_->status, ending_->status));
+        ending_->checked = true;
     }
 }
 
@@ -479,6 +496,14 @@ void ScenarioPlayer::perform(int, const Fault& command) {
             }
             databaseLock_ = std::make_unique<SQLite::Database>(path, SQLite::OPEN_READWRITE);
             databaseLock_->exec("BEGIN IMMEDIATE");
+        } else if (kind == "database unopenable") {
+            // From the next start on, the program's Application Support folder is a plain file, so
+            // that its database folder cannot be made.
+            if (!unopenableSupport_) {
+                unopenableSupport_.emplace("varonel-sim-unopenable");
+                std::ofstream(unopenableSupport_->path() / "Application Support") << "not a folder\n";
+            }
+            desktop_->setApplicationSupportDirectories({unopenableSupport_->path() / "Application Support"});
         } else if (kind == "scrambled raises") {
             // Every raise lets the window land one place behind the front.
             desktop_->setAfterRaise([](sim::SimDesktop& desktop, Element raised) {
@@ -621,6 +646,19 @@ void ScenarioPlayer::perform(int line, const ExpectDialog& command) {
     }
     fail(line, fmt::format("dialog: expected \"{}\"; shown since the previous match:{}", command.message,
                            seen.empty() ? " none" : seen));
+}
+
+void ScenarioPlayer::perform(int line, const ExpectExit& command) {
+    if (!ending_) {
+        fail(line, fmt::format("exit: expected Varonel to have ended with status {}; it {}", command.status,
+                               started_ ? "is still running" : "was never started"));
+        return;
+    }
+    ending_->checked = true;
+    if (ending_->status != command.status) {
+        fail(line, fmt::format("exit: expected status {}, Varonel ended with status {}", command.status,
+                               ending_->status));
+    }
 }
 
 void ScenarioPlayer::perform(int line, const Show&) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Platform/Sim/SimDesktop.h"
+#include "Platform/Sim/TemporaryFolder.h"
 
 namespace SQLite {
 class Database;
@@ -46,6 +47,7 @@ private:
     };
 
     void runProgram();
+    void judgeEnding();
     void playWhileRunning(std::size_t terminationsAtStart);
     void execute(const Command& command);
     void settle();
@@ -80,6 +82,7 @@ private:
     void perform(int line, const ExpectLog& command);
     void perform(int line, const ExpectMenu& command);
     void perform(int line, const ExpectDialog& command);
+    void perform(int line, const ExpectExit& command);
     void perform(int line, const Show& command);
 
     // Look-ups; each throws std::runtime_error with a message for the trace.
@@ -101,9 +104,21 @@ private:
     std::unique_ptr<sim::SimDesktop> desktop_;
     // A connection of another process holding the database's write lock (`fault database locked`).
     std::unique_ptr<SQLite::Database> databaseLock_;
+    // Holds the plain file that stands in for the Application Support folder (`fault database
+    // unopenable`), apart from the scenario's own folder so that nothing stored there is touched.
+    std::optional<sim::TemporaryFolder> unopenableSupport_;
     std::size_t next_ = 0;
     bool aborted_ = false;
     int failures_ = 0;
+
+    // How the latest run of the program ended, while no later run has started.
+    struct Ending {
+        int status = 0;
+        int line = 0;          // the command during which it ended
+        bool checked = false;  // an `expect exit` has looked at it
+    };
+    bool started_ = false;
+    std::optional<Ending> ending_;
 
     std::vector<ConnectedDisplay> displays_;  // in the desktop's order
     std::map<std::string, std::uint32_t> displayNumbers_;

@@ -29,9 +29,10 @@ constexpr const char* usage =
     "  --svg DIR   writes DIR/001.svg, DIR/002.svg, ... at every `show`.\n"
     "  --quiet     leaves out debug log lines and the echo of the scenario's commands.\n"
     "\n"
-    "Exit status: 0 when every expectation held, 1 when one failed (or the scenario ran past\n"
-    "24 virtual hours, a dialog had no answer or an answer no dialog), 2 when FILE cannot be\n"
-    "read or parsed.\n";
+    "Exit status: 0 when every expectation held, 1 when one failed (or Varonel ended with a\n"
+    "status other than 0 that no `expect exit` expected, the scenario ran past 24 virtual\n"
+    "hours, a dialog had no answer or an answer no dialog), 2 when FILE cannot be read or\n"
+    "parsed.\n";
 
 struct Arguments {
     std::string file;
