@@ -29,8 +29,8 @@ inline constexpr std::int64_t firstCheckboxTag = 100;
 using Checklist = std::vector<std::pair<std::int64_t, std::string>>;
 
 // Adds one checkbox per identifier to the container, in the given order from the top down (the
-// last at y = 0), each titled with its application title and on when `isOn` says so. Returns the
-// pairs to read the answer back with.
+// last at y = 0), each titled with its application title, on when `isOn` says so and standing for
+// its application by identifier, as titles may repeat. Returns the pairs to read the answer back with.
 template <typename IsOn>
 Checklist addCheckboxes(platform::AlertView& container, const std::vector<std::string>& bundleIDs,
                         platform::Workspace& workspace, IsOn isOn);
@@ -54,7 +54,7 @@ Checklist addCheckboxes(platform::AlertView& container, const std::vector<std::s
         const double y = (n - 1 - static_cast<double>(k)) * rowHeight;
         container.subviews.push_back(platform::AlertView::checkbox(
             platform::Rect(0, y, accessoryWidth, rowHeight), titles.of(bundleIDs[k]),
-            isOn(bundleIDs[k]), tag));
+            isOn(bundleIDs[k]), tag, bundleIDs[k]));
         checklist.emplace_back(tag, bundleIDs[k]);
     }
     return checklist;

@@ -30,19 +30,23 @@ struct AlertView {
     bool on = false;
     // The caller's name for the view, to find it again (the initial first responder, read-back).
     std::int64_t tag = 0;
+    // What the view stands for, for whoever works the alert from outside the program (assistive
+    // software, a scripted user), where a title may not tell two views apart; empty for nothing.
+    std::string identifier;
     std::vector<AlertView> subviews;  // in the order they were added
 
     static AlertView container(Rect frame, std::int64_t tag = 0) {
-        return {Kind::container, frame, {}, {}, {}, false, tag, {}};
+        return {Kind::container, frame, {}, {}, {}, false, tag, {}, {}};
     }
     static AlertView textField(Rect frame, std::string value, std::string placeholder, std::int64_t tag = 0) {
-        return {Kind::textField, frame, std::move(value), std::move(placeholder), TextColor::label, false, tag, {}};
+        return {Kind::textField, frame, std::move(value), std::move(placeholder), TextColor::label, false, tag, {}, {}};
     }
     static AlertView label(Rect frame, std::string text, TextColor color, std::int64_t tag = 0) {
-        return {Kind::label, frame, std::move(text), {}, color, false, tag, {}};
+        return {Kind::label, frame, std::move(text), {}, color, false, tag, {}, {}};
     }
-    static AlertView checkbox(Rect frame, std::string title, bool on, std::int64_t tag = 0) {
-        return {Kind::checkbox, frame, std::move(title), {}, TextColor::label, on, tag, {}};
+    static AlertView checkbox(Rect frame, std::string title, bool on, std::int64_t tag = 0,
+                              std::string identifier = {}) {
+        return {Kind::checkbox, frame, std::move(title), {}, TextColor::label, on, tag, std::move(identifier), {}};
     }
 
     // The first view with this tag, depth first, the view itself included.

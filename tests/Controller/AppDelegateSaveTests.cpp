@@ -76,7 +76,7 @@ TEST_F(SaveTest, ConfirmedDialogStoresTheCheckedApplicationsAndMarksTheLayoutLas
     f.desktop.activateAsUser(browser);
     f.desktop.activateAsUser(editor);  // front to back: Editor, Browser, Mail
 
-    alerts().script(SimAlertAnswer::click("Save").typing("  Desk  Two \t").setting("Browser", false));
+    alerts().script(SimAlertAnswer::click("Save").typing("  Desk  Two \t").setting("com.example.Browser", false));
     press(testing::keyS);
     ASSERT_EQ(alerts().unscriptedCount(), 0u);
 
@@ -109,7 +109,7 @@ TEST_F(SaveTest, NothingIsStoredWithoutAConfirmedCheckedApplication) {
     const Case cases[] = {
         {"cancel", SimAlertAnswer::click("Cancel").typing("Desk")},
         {"escape", SimAlertAnswer::escape().typing("Desk")},
-        {"every checkbox off", SimAlertAnswer::click("Save").setting("Editor", false).setting("Mail", false)},
+        {"every checkbox off", SimAlertAnswer::click("Save").setting("com.example.Editor", false).setting("org.example.Mail", false)},
     };
     launchWith("com.example.Editor", {editorFirst});
     launchWith("org.example.Mail", {mailFrame});
@@ -182,7 +182,7 @@ TEST_F(SaveTest, ApplicationTitlesFallBackToTheIdentifier) {
         {editorFirst});
     f.desktop.addWindow(f.desktop.launchApplication({"Toolbox", std::nullopt, platform::ActivationPolicy::regular}),
                         {mailFrame});
-    alerts().script(SimAlertAnswer::click("Save").setting("Tool", false));
+    alerts().script(SimAlertAnswer::click("Save").setting("org.example.Tool", false));
     press(testing::keyS);
     EXPECT_THAT(testing::describe(*onlyAlert().shown.accessoryView),
                 ::testing::IsSupersetOf({"checkbox 0,22,260x22 \"Toolbox\" on", "checkbox 0,0,260x22 \"Tool\" on"}));

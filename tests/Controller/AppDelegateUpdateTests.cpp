@@ -120,7 +120,7 @@ TEST_F(UpdateTest, CheckedApplicationsGetNewPositionsAndAloneMakeTheOrders) {
          {appA, appB},
          {appA, appB}},
         {"D switched on, A off",
-         SimAlertAnswer::click("Update").setting("D", true).setting("A", false),
+         SimAlertAnswer::click("Update").setting(appD, true).setting(appA, false),
          {{appA, stored.at(appA)}, {appB, normalized(bNow)}, {appC, stored.at(appC)}, {appD, normalized(dNow)}},
          {appB, appD},
          {appB, appD}},
@@ -155,8 +155,8 @@ TEST_F(UpdateTest, NothingIsStoredWithoutAConfirmedCheckedApplication) {
     putWindowsOnScreen();
     const SimAlertAnswer answers[] = {
         SimAlertAnswer::click("Cancel"),
-        SimAlertAnswer::escape().setting("D", true),
-        SimAlertAnswer::click("Update").setting("A", false).setting("B", false),
+        SimAlertAnswer::escape().setting(appD, true),
+        SimAlertAnswer::click("Update").setting(appA, false).setting(appB, false),
     };
     for (const SimAlertAnswer& answer : answers) {
         alerts().script(answer);

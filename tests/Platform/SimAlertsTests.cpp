@@ -30,8 +30,9 @@ protected:
         container.subviews.push_back(AlertView::textField(Rect(0, 74, 260, 24), "", "Layout 1", 1));
         container.subviews.push_back(
             AlertView::label(Rect(0, 44, 260, 22), "Include apps:", TextColor::secondaryLabel));
-        container.subviews.push_back(AlertView::checkbox(Rect(0, 22, 260, 22), "Editor", true));
-        container.subviews.push_back(AlertView::checkbox(Rect(0, 0, 260, 22), "Mail", true));
+        // Two checkboxes of one title, told apart by what they stand for.
+        container.subviews.push_back(AlertView::checkbox(Rect(0, 22, 260, 22), "Tool", true, 0, "com.a.Tool"));
+        container.subviews.push_back(AlertView::checkbox(Rect(0, 0, 260, 22), "Tool", true, 0, "com.b.Tool"));
         alert.accessoryView = container;
         alert.initialFirstResponderTag = 1;
         return alert;
@@ -47,7 +48,7 @@ protected:
 };
 
 TEST_F(SimAlertsTest, ScriptedAnswerClicksTypesAndSetsCheckboxesAndIsRecordedAsShown) {
-    alerts.script(SimAlertAnswer::click("Save").typing("  Desk ").setting("Mail", false));
+    alerts.script(SimAlertAnswer::click("Save").typing("  Desk ").setting("com.b.Tool", false));
     Alert alert = nameAndApps();
     const Alert asShown = alert;
 
@@ -97,7 +98,8 @@ TEST_F(SimAlertsTest, AnswerNamingWhatTheAlertLacksThrows) {
     };
     const Case cases[] = {
         {"unknown button", SimAlertAnswer::click("OK")},
-        {"unknown checkbox", SimAlertAnswer::click("Save").setting("Browser", true)},
+        {"unknown checkbox", SimAlertAnswer::click("Save").setting("com.c.Tool", true)},
+        {"checkbox named by its title", SimAlertAnswer::click("Save").setting("Tool", false)},
     };
     for (const Case& c : cases) {
         alerts.script(c.answer);

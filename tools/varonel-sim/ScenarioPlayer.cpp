@@ -454,22 +454,13 @@ void ScenarioPlayer::perform(int, const Answer& command) {
     if (command.name) {
         answer.typing(*command.name);
     }
-    // Checkboxes carry the applications' titles: the running application's name, else the last
-    // part of its identifier.
-    const auto title = [&](const std::string& bundle) {
-        for (const auto& running : desktop_->platform().workspace.runningApplications(bundle)) {
-            if (running.localizedName) {
-                return *running.localizedName;
-            }
-        }
-        const auto dot = bundle.rfind('.');
-        return dot == std::string::npos ? bundle : bundle.substr(dot + 1);
-    };
+    // Each checkbox stands for its application: titles may repeat or differ from what a scenario
+    // could work out.
     for (const auto& bundle : command.check) {
-        answer.setting(title(bundle), true);
+        answer.setting(bundle, true);
     }
     for (const auto& bundle : command.uncheck) {
-        answer.setting(title(bundle), false);
+        answer.setting(bundle, false);
     }
     desktop_->alerts().script(std::move(answer));
 }

@@ -79,7 +79,7 @@ std::int64_t SimAlerts::runModal(Alert& alert) {
                                             "\", which has no editable text field");
             }
             if (!unused.empty()) {
-                throw std::invalid_argument("scripted answer sets the checkbox \"" + unused.begin()->first +
+                throw std::invalid_argument("scripted answer sets the checkbox of \"" + unused.begin()->first +
                                             "\", which the alert \"" + alert.messageText + "\" does not have");
             }
         }
@@ -99,10 +99,10 @@ void SimAlerts::apply(const SimAlertAnswer& answer, AlertView& view, std::map<st
         view.text = *answer.fieldText;
         fieldTaken = true;
     }
-    if (view.kind == AlertView::Kind::checkbox) {
-        if (const auto state = answer.checkboxes.find(view.text); state != answer.checkboxes.end()) {
+    if (view.kind == AlertView::Kind::checkbox && !view.identifier.empty()) {
+        if (const auto state = answer.checkboxes.find(view.identifier); state != answer.checkboxes.end()) {
             view.on = state->second;
-            unused.erase(view.text);
+            unused.erase(view.identifier);
         }
     }
     for (AlertView& subview : view.subviews) {

@@ -15,13 +15,15 @@
 namespace varonel::sim {
 
 // What the user does with the next alert: optionally types into its editable text field, sets
-// checkboxes (by title), lets time pass, then clicks a button or presses Escape.
+// checkboxes (by what each stands for, never by title, which may repeat), lets time pass, then
+// clicks a button or presses Escape.
 struct SimAlertAnswer {
     // The title of the button clicked; absent for Escape, which chooses the last button.
     std::optional<std::string> button;
     // Replaces the editable text field's value when given.
     std::optional<std::string> fieldText;
-    // Checkbox title to the state it is left in; checkboxes not named keep their state.
+    // The identifier a checkbox stands for (an application's bundle identifier) to the state it
+    // is left in; checkboxes not named keep their state.
     std::map<std::string, bool> checkboxes;
     // Runs while the alert is open, before the user answers (the desktop may change meanwhile).
     std::function<void()> whileOpen;
@@ -38,8 +40,8 @@ struct SimAlertAnswer {
         fieldText = std::move(text);
         return *this;
     }
-    SimAlertAnswer& setting(std::string title, bool on) {
-        checkboxes[std::move(title)] = on;
+    SimAlertAnswer& setting(std::string identifier, bool on) {
+        checkboxes[std::move(identifier)] = on;
         return *this;
     }
     SimAlertAnswer& during(std::function<void()> action) {
