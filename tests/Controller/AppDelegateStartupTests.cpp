@@ -186,8 +186,9 @@ TEST_F(AppDelegateStartupTest, AutoSwitchSettingIsOnUnlessItReadsAsFalse) {
         bool expected;
     };
     const std::vector<Case> cases{
-        {std::nullopt, true}, {Value(false), false}, {Value(true), true},
-        {Value(0), false},    {Value(1), true},      {Value("yes"), false},
+        {std::nullopt, true}, {Value(false), false}, {Value(true), true},  {Value(0), false},
+        {Value(1), true},     {Value("NO"), false},  {Value("YES"), true}, {Value("false"), false},
+        {Value("true"), true}, {Value("off"), false},
     };
     controller = AppDelegate::create(desktop.platform());
     for (const Case& c : cases) {

@@ -26,6 +26,10 @@ bool SimUserDefaults::boolForKey(const std::string& key) {
     if (const auto number = value->asNumber()) {
         return *number != 0;
     }
+    // Only the texts the platform names are read, exactly as written; any other text is false.
+    if (const std::string* text = value->asText()) {
+        return *text == "true" || *text == "YES" || *text == "1";
+    }
     return false;
 }
 
