@@ -86,6 +86,21 @@ TEST(Reporter, PictureDrawsWindowsBackToFrontAndMarksTheFrontmostApplication) {
     EXPECT_NE(svg.find("t = 12.500 s"), std::string::npos);
 }
 
+TEST(Reporter, PictureColoursApplicationsByTheirPlaceInTheRunThenByDrawingOrder) {
+    DesktopPicture picture = twoDisplays();
+    // "notes" has no window here but keeps the first colour; "mail" is not named and comes last.
+    picture.applications = {"notes", "editor"};
+    const std::string svg = Reporter::svg(picture);
+    // The fill of the rectangle drawn just before the window's label.
+    const auto fillOf = [&](const std::string& label) {
+        const auto at = svg.find(label);
+        const auto end = svg.rfind("\" fill-opacity", at);
+        return at == std::string::npos || end == std::string::npos ? std::string() : svg.substr(end - 7, 7);
+    };
+    EXPECT_EQ(fillOf("E&lt;1&gt; (editor)"), "#f28e2b") << svg;
+    EXPECT_EQ(fillOf("★ M1 (mail)"), "#59a14f") << svg;
+}
+
 TEST(Reporter, PictureScalesTheDesktopIntoView) {
     const std::string svg = Reporter::svg(twoDisplays());
     // The desktop spans x -524..2036 and y -1440..982: its height limits the scale to 800 px.

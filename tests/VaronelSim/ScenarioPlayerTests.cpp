@@ -2,6 +2,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <optional>
 #include <regex>
 #include <sstream>
 
@@ -27,14 +29,14 @@ protected:
     }
     void TearDown() override { std::filesystem::remove_all(support_); }
 
-    Outcome play(const std::string& text) {
+    Outcome play(const std::string& text, std::optional<std::filesystem::path> pictures = std::nullopt) {
         auto parsed = ScenarioParser::parse(text);
         if (const auto* error = std::get_if<ParseError>(&parsed)) {
             ADD_FAILURE() << "line " << error->line << ": " << error->message;
             return {};
         }
         std::ostringstream out;
-        Reporter reporter(out, false, std::nullopt);
+        Reporter reporter(out, false, std::move(pictures));
         ScenarioPlayer player(std::get<Scenario>(parsed), reporter, support_);
         const int status = player.play();
         return {status, out.str()};
@@ -194,6 +196,41 @@ TEST_F(ScenarioPlayerTest, DisplaysStandWhereTheScenarioPutsThem) {
                             "Free     -2000,0 640x480"}) {
         EXPECT_NE(run.output.find(row), std::string::npos) << row << "\n" << run.output;
     }
+}
+
+TEST_F(ScenarioPlayerTest, EachApplicationKeepsOneColourInEveryPicture) {
+    // The colour each window of a picture is filled with, by window name.
+    const auto colours = [](const std::filesystem::path& file) {
+        std::ifstream stream(file);
+        std::stringstream svg;
+        svg << stream.rdbuf();
+        const std::string text = svg.str();
+        std::map<std::string, std::string> found;
+        const std::regex window(R"re(fill="(#[0-9a-f]{6})" fill-opacity[^\n]*\n<text[^>]*>(?:★ )?(\w+) \()re");
+        for (auto it = std::sregex_iterator(text.begin(), text.end(), window); it != std::sregex_iterator(); ++it) {
+            found[(*it)[2]] = (*it)[1];
+        }
+        return found;
+    };
+    const auto pictures = support_ / "pictures";
+    std::filesystem::create_directories(pictures);
+    // Mail comes first in the scenario but has a window only in the second picture.
+    const Outcome run = play("display Laptop 1512x982\nlaunch com.example.mail as mail\nlaunch com.example.editor as editor\n"
+                             "open editor as E1 40,60 800x600\nshow\nopen mail as M1 500,60 800x600\nshow\n"
+                             "launch com.example.notes as notes\nopen notes as N1 0,0 300x200\nquit mail\nshow\n",
+                             pictures);
+    ASSERT_EQ(run.status, 0) << run.output;
+    const auto first = colours(pictures / "001.svg");
+    const auto second = colours(pictures / "002.svg");
+    const auto third = colours(pictures / "003.svg");
+    ASSERT_EQ(first.size(), 1u);
+    ASSERT_EQ(second.size(), 2u);
+    ASSERT_EQ(third.size(), 2u);
+    EXPECT_EQ(second.at("M1"), "#4e79a7") << "the first application of the scenario takes the first colour";
+    EXPECT_EQ(first.at("E1"), "#f28e2b");
+    EXPECT_EQ(second.at("E1"), "#f28e2b");
+    EXPECT_EQ(third.at("E1"), "#f28e2b");
+    EXPECT_EQ(third.at("N1"), "#59a14f");
 }
 
 TEST(ScenarioPlayerUUID, DerivedFromTheNameAlone) {

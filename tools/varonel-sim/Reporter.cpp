@@ -193,10 +193,14 @@ std::string Reporter::svg(const DesktopPicture& picture) {
                            r.width() * scale, r.height() * scale);
     };
 
-    // One colour per application, in the order the applications first appear.
+    // One colour per application for the whole run, in the order the applications first appear in
+    // the scenario; one the scenario does not name follows, in the order it is drawn.
     static constexpr const char* palette[] = {"#4e79a7", "#f28e2b", "#59a14f", "#e15759", "#76b7b2",
                                               "#edc948", "#b07aa1", "#ff9da7", "#9c755f", "#bab0ac"};
     std::map<std::string, std::size_t> colours;
+    for (const std::string& application : picture.applications) {
+        colours.emplace(application, colours.size());
+    }
     for (auto it = picture.windows.rbegin(); it != picture.windows.rend(); ++it) {
         colours.emplace(it->application, colours.size());
     }

@@ -32,6 +32,9 @@ struct DesktopPicture {
     std::vector<Display> displays;
     std::vector<Window> windows;  // front to back
     std::string frontmost;        // the frontmost application's alias, or empty
+    // Every application of the run in the order it first appears in the scenario: its place here
+    // gives it its colour in every picture of the run.
+    std::vector<std::string> applications;
 };
 
 // Everything the runner prints and draws: the time-stamped trace of the log, the commands as

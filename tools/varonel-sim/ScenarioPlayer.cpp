@@ -67,6 +67,13 @@ ScenarioPlayer::ScenarioPlayer(const Scenario& scenario, Reporter& reporter, std
       applicationSupport_(std::move(applicationSupport)),
       desktop_(std::make_unique<sim::SimDesktop>()) {
     desktop_->setApplicationSupportDirectories({applicationSupport_});
+    for (const Command& command : scenario_.commands) {
+        if (const auto* launch = std::get_if<Launch>(&command.body);
+            launch != nullptr &&
+            std::find(applicationOrder_.begin(), applicationOrder_.end(), launch->alias) == applicationOrder_.end()) {
+            applicationOrder_.push_back(launch->alias);
+        }
+    }
 }
 
 ScenarioPlayer::~ScenarioPlayer() = default;
@@ -687,6 +694,7 @@ DesktopPicture ScenarioPlayer::picture() const {
     if (frontmost) {
         result.frontmost = applicationName(*frontmost);
     }
+    result.applications = applicationOrder_;
     return result;
 }
 

@@ -120,6 +120,8 @@ private:
     bool started_ = false;
     std::optional<Ending> ending_;
 
+    // The scenario's applications by alias, in the order they are first launched.
+    std::vector<std::string> applicationOrder_;
     std::vector<ConnectedDisplay> displays_;  // in the desktop's order
     std::map<std::string, std::uint32_t> displayNumbers_;
     std::map<std::string, platform::Pid> applications_;  // alias or bundle to the latest launch
