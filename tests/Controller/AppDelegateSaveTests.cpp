@@ -109,7 +109,8 @@ TEST_F(SaveTest, NothingIsStoredWithoutAConfirmedCheckedApplication) {
     const Case cases[] = {
         {"cancel", SimAlertAnswer::click("Cancel").typing("Desk")},
         {"escape", SimAlertAnswer::escape().typing("Desk")},
-        {"every checkbox off", SimAlertAnswer::click("Save").setting("com.example.Editor", false).setting("org.example.Mail", false)},
+        {"every checkbox off",
+         SimAlertAnswer::click("Save").setting("com.example.Editor", false).setting("org.example.Mail", false)},
     };
     launchWith("com.example.Editor", {editorFirst});
     launchWith("org.example.Mail", {mailFrame});

@@ -160,11 +160,13 @@ TEST_F(ScenarioPlayerTest, ExpectExitHoldsWhenTheLatestRunEndedWithThatStatus) {
     const std::string unopenable = desk + "fault database unopenable\n";
     const Case cases[] = {
         {unopenable + "start\nexpect exit 1\nwait 1m\nexpect nomenu \"Quit Varonel\"\n", 0, nullptr},
-        {unopenable + "start\nexpect exit 0\n", 1, "FAILED line 6: exit: expected status 0, Varonel ended with status 1"},
+        {unopenable + "start\nexpect exit 0\n", 1,
+         "FAILED line 6: exit: expected status 0, Varonel ended with status 1"},
         {desk + "start\nmenu \"Quit Varonel\"\nexpect exit 0\n", 0, nullptr},
         {desk + "start\nwait 1s\nexpect exit 0\n", 1,
          "FAILED line 6: exit: expected Varonel to have ended with status 0; it is still running"},
-        {desk + "expect exit 0\n", 1, "FAILED line 4: exit: expected Varonel to have ended with status 0; it was never started"},
+        {desk + "expect exit 0\n", 1,
+         "FAILED line 4: exit: expected Varonel to have ended with status 0; it was never started"},
         // Each run's ending is its own: the first failure went unexpected before the restart.
         {unopenable + "start\nrestart\nexpect exit 1\n", 1,
          "FAILED line 5: Varonel ended with exit status 1, and no `expect exit 1` expected it"},
@@ -215,9 +217,10 @@ TEST_F(ScenarioPlayerTest, EachApplicationKeepsOneColourInEveryPicture) {
     const auto pictures = support_ / "pictures";
     std::filesystem::create_directories(pictures);
     // Mail comes first in the scenario but has a window only in the second picture.
-    const Outcome run = play("display Laptop 1512x982\nlaunch com.example.mail as mail\nlaunch com.example.editor as editor\n"
-                             "open editor as E1 40,60 800x600\nshow\nopen mail as M1 500,60 800x600\nshow\n"
-                             "launch com.example.notes as notes\nopen notes as N1 0,0 300x200\nquit mail\nshow\n",
+    const Outcome run = play("display Laptop 1512x982\nlaunch com.example.mail as mail\n"
+                             "launch com.example.editor as editor\nopen editor as E1 40,60 800x600\nshow\n"
+                             "open mail as M1 500,60 800x600\nshow\nlaunch com.example.notes as notes\n"
+                             "open notes as N1 0,0 300x200\nquit mail\nshow\n",
                              pictures);
     ASSERT_EQ(run.status, 0) << run.output;
     const auto first = colours(pictures / "001.svg");

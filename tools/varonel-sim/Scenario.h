@@ -137,8 +137,8 @@ struct Show {};
 
 using CommandBody = std::variant<Display, Undisplay, Rearrange, Launch, Quit, Open, Move, WindowAction, Input, Lock,
                                  TrustOff, Grant, Start, Restart, Wait, Hotkey, MenuChoice, Answer, Defaults, Fault,
-                                 ExpectFrame, ExpectFront, ExpectFrontmost, ExpectLog, ExpectMenu, ExpectDialog, ExpectExit,
-                                 Show>;
+                                 ExpectFrame, ExpectFront, ExpectFrontmost, ExpectLog, ExpectMenu, ExpectDialog,
+                                 ExpectExit, Show>;
 
 struct Command {
     int line = 0;        // 1-based line of the file

@@ -135,8 +135,9 @@ std::optional<Duration> exactDuration(std::string_view number, Duration unit) {
             return std::nullopt;
         }
     }
-    // The fraction is digits / 10^places of a unit. A unit of at most an hour holds 10 no more than
-    // thirteen times, so a fraction with more significant places is never whole nanoseconds.
+    // The fraction is digits / 10^places of a unit. Of a unit of at most an hour, a fraction of more
+    // than eighteen significant places is never a whole number of nanoseconds (nor is one of more
+    // than thirteen), and up to eighteen the arithmetic below stays within 64 bits.
     while (fraction.ends_with('0')) {
         fraction.remove_suffix(1);
     }
