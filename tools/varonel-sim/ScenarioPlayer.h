@@ -79,6 +79,7 @@ private:
     void perform(int line, const ExpectFrontmost& command);
     void perform(int line, const ExpectLog& command);
     void perform(int line, const ExpectMenu& command);
+    void perform(int line, const ExpectMenuOrder& command);
     void perform(int line, const ExpectDialog& command);
     void perform(int line, const Show& command);
 
@@ -94,6 +95,13 @@ private:
     std::string windowName(platform::Element element) const;
     std::string applicationName(platform::Pid pid) const;
     DesktopPicture picture() const;
+    // The program's status item (the latest one made); none when there is none.
+    const sim::SimStatusItem* statusItem() const;
+    // The status item's menu; none without status item or menu.
+    const platform::Menu* statusMenu() const;
+    MenuPicture menuPicture() const;
+    // The status menu's lines, to say what was found when a menu expectation fails.
+    std::string menuReads() const;
 
     const Scenario& scenario_;
     Reporter& reporter_;
@@ -102,6 +110,7 @@ private:
     // A connection of another process holding the database's write lock (`fault database locked`).
     std::unique_ptr<SQLite::Database> databaseLock_;
     std::size_t next_ = 0;
+    int line_ = 0;  // the line of the command being played
     bool aborted_ = false;
     int failures_ = 0;
 
