@@ -20,18 +20,6 @@ using ReportText::seconds;
 
 namespace {
 
-// As a scenario file writes a text, so that it can be copied into an expectation.
-std::string inQuotes(std::string_view text) {
-    std::string result = "\"";
-    for (const char c : text) {
-        if (c == '"' || c == '\\') {
-            result += '\\';
-        }
-        result += c;
-    }
-    return result + '"';
-}
-
 // Pictures are drawn in points and shown one and a half times as large.
 constexpr double pictureScale = 1.5;
 constexpr double fontSize = 13;
@@ -143,11 +131,13 @@ private:
             }
             if (item.hasSubmenu) {
                 const double subX = x + width + 6;
-                const double subY = std::max(rowY - panelPadding, column + 1 < freeFrom_.size() ? freeFrom_[column + 1] : 0);
+                const double free = column + 1 < freeFrom_.size() ? freeFrom_[column + 1] : 0;
+                const double subY = std::max(rowY - panelPadding, free);
                 out_ += fmt::format(R"(<polyline points="{},{} {},{} {},{}" fill="none" stroke="#7d9fd8"/>)"
                                     "\n",
                                     number(x + width - 4), number(rowY + rowHeight / 2), number(subX - 3),
-                                    number(rowY + rowHeight / 2), number(subX), number(subY + panelPadding + rowHeight / 2));
+                                    number(rowY + rowHeight / 2), number(subX),
+                                    number(subY + panelPadding + rowHeight / 2));
                 panel(item.submenu, subX, subY, column + 1);
             }
             rowY += rowHeight;
@@ -168,8 +158,9 @@ void menuRows(const std::vector<MenuPicture::Item>& items, std::size_t depth,
             rows.push_back({indent + "  ---"});
             continue;
         }
-        rows.push_back({indent + (item.checked ? "✓ " : "  ") + item.title + (item.hasSubmenu ? "  ▸" : ""), item.key,
-                        item.enabled ? "" : "(disabled)"});
+        const std::string mark = item.checked ? "✓ " : "  ";
+        const std::string title = indent + mark + item.title + (item.hasSubmenu ? "  ▸" : "");
+        rows.push_back({title, item.key, item.enabled ? "" : "(disabled)"});
         menuRows(item.submenu, depth + 1, rows);
     }
 }
@@ -188,9 +179,9 @@ void collectControls(const AlertView& view, std::vector<const AlertView*>& contr
 std::string controlLine(const AlertView& control) {
     switch (control.kind) {
         case AlertView::Kind::textField:
-            return fmt::format("text field {} placeholder {}", inQuotes(control.text), inQuotes(control.placeholder));
-        case AlertView::Kind::label: return fmt::format("label {}", inQuotes(control.text));
-        case AlertView::Kind::checkbox: return fmt::format("[{}] {}", control.on ? "x" : " ", inQuotes(control.text));
+            return fmt::format("text field {} placeholder {}", Reporter::quoted(control.text), Reporter::quoted(control.placeholder));
+        case AlertView::Kind::label: return fmt::format("label {}", Reporter::quoted(control.text));
+        case AlertView::Kind::checkbox: return fmt::format("[{}] {}", control.on ? "x" : " ", Reporter::quoted(control.text));
         case AlertView::Kind::container: break;
     }
     return "";
@@ -255,6 +246,17 @@ void drawView(const AlertView& view, double x, double y, std::optional<std::int6
 
 // Menus -------------------------------------------------------------------------------------------
 
+std::string Reporter::quoted(std::string_view text) {
+    std::string result = "\"";
+    for (const char c : text) {
+        if (c == '"' || c == '\\') {
+            result += '\\';
+        }
+        result += c;
+    }
+    return result + '"';
+}
+
 std::vector<std::string> Reporter::menuLines(const MenuPicture& picture) {
     std::vector<std::string> lines{fmt::format("show menu at {:.3f} s", seconds(picture.at))};
     if (!picture.statusItem) {
@@ -265,7 +267,7 @@ std::vector<std::string> Reporter::menuLines(const MenuPicture& picture) {
     item += picture.iconPNG.empty() ? ", no icon"
                                     : fmt::format(", icon {}x{}", number(picture.iconSize.width),
                                                   number(picture.iconSize.height));
-    item += picture.toolTip ? ", tool tip " + inQuotes(*picture.toolTip) : ", no tool tip";
+    item += picture.toolTip ? ", tool tip " + Reporter::quoted(*picture.toolTip) : ", no tool tip";
     lines.push_back(std::move(item));
     std::vector<std::vector<std::string>> rows;
     menuRows(picture.items, 0, rows);
@@ -321,16 +323,16 @@ std::vector<const AlertView*> Reporter::controls(const Alert& alert) {
 }
 
 std::vector<std::string> Reporter::dialogLines(const Alert& alert) {
-    std::vector<std::string> lines{inQuotes(alert.messageText)};
+    std::vector<std::string> lines{Reporter::quoted(alert.messageText)};
     if (!alert.informativeText.empty()) {
-        lines.push_back("  informative text " + inQuotes(alert.informativeText));
+        lines.push_back("  informative text " + Reporter::quoted(alert.informativeText));
     }
     for (const AlertView* control : controls(alert)) {
         lines.push_back("  " + controlLine(*control));
     }
     std::string buttons = "  buttons";
     for (const std::string& title : alert.buttonTitles) {
-        buttons += " " + inQuotes(title);
+        buttons += " " + Reporter::quoted(title);
     }
     lines.push_back(std::move(buttons));
     return lines;
@@ -339,7 +341,7 @@ std::vector<std::string> Reporter::dialogLines(const Alert& alert) {
 std::string Reporter::answerText(const Alert& shown, const Alert& answered, std::int64_t response, bool scripted) {
     const auto index = response - Alert::firstButtonReturn;
     const std::string button = index >= 0 && static_cast<std::size_t>(index) < shown.buttonTitles.size()
-                                   ? inQuotes(shown.buttonTitles[static_cast<std::size_t>(index)])
+                                   ? Reporter::quoted(shown.buttonTitles[static_cast<std::size_t>(index)])
                                    : fmt::format("response {}", response);
     if (!scripted) {
         return fmt::format("no answer was waiting: {} (the last button) chosen", button);
@@ -349,10 +351,10 @@ std::string Reporter::answerText(const Alert& shown, const Alert& answered, std:
     const auto after = controls(answered);
     for (std::size_t i = 0; i < before.size() && i < after.size(); ++i) {
         if (before[i]->kind == AlertView::Kind::textField && before[i]->text != after[i]->text) {
-            steps += fmt::format("typed {}, ", inQuotes(after[i]->text));
+            steps += fmt::format("typed {}, ", Reporter::quoted(after[i]->text));
         }
         if (before[i]->kind == AlertView::Kind::checkbox && before[i]->on != after[i]->on) {
-            steps += fmt::format("set {} {}, ", inQuotes(after[i]->text), after[i]->on ? "on" : "off");
+            steps += fmt::format("set {} {}, ", Reporter::quoted(after[i]->text), after[i]->on ? "on" : "off");
         }
     }
     return fmt::format("answered: {}clicked {}", steps, button);

@@ -716,9 +716,9 @@ void ScenarioPlayer::perform(int line, const ExpectDialog& command) {
     if (dialog == nullptr) {
         std::string seen;
         for (std::size_t i = dialogMark_; i < shown.size(); ++i) {
-            seen += fmt::format(" \"{}\"", shown[i].shown.messageText);
+            seen += " " + Reporter::quoted(shown[i].shown.messageText);
         }
-        fail(line, fmt::format("dialog: expected \"{}\"; shown since the previous match:{}", command.message,
+        fail(line, fmt::format("dialog: expected {}; shown since the previous match:{}", Reporter::quoted(command.message),
                                seen.empty() ? " none" : seen));
         return;
     }
@@ -775,7 +775,7 @@ void ScenarioPlayer::perform(int line, const ExpectDialog& command) {
         for (const std::string& text : Reporter::dialogLines(*dialog)) {
             reads += "\n    " + text;
         }
-        fail(line, fmt::format("dialog \"{}\": {}; it came up as:{}", command.message, problems, reads));
+        fail(line, fmt::format("dialog {}: {}; it came up as:{}", Reporter::quoted(command.message), problems, reads));
     }
 }
 
