@@ -122,6 +122,12 @@ TEST(Reporter, ShowWritesNumberedPictures) {
     EXPECT_FALSE(broken.show(DesktopPicture{}));
 }
 
+// Where a picture writes this text, from the left.
+double textX(const std::string& svg, const std::string& text) {
+    const auto at = svg.rfind("<text x=\"", svg.find(">" + text + "<"));
+    return std::stod(svg.substr(at + 9));
+}
+
 MenuPicture deskMenu() {
     using Item = MenuPicture::Item;
     const auto item = [](std::string title, std::string key = "", bool enabled = true, bool checked = false) {
@@ -193,11 +199,7 @@ TEST(Reporter, MenuPictureShowsTheRenderedIconAndOnePanelPerMenu) {
     }
     // The submenu stands right of the menu: its first item is further right than the menu's.
     EXPECT_GT(svg.find(">Mail, Alpha<"), svg.find(">Desk<"));
-    const auto xOf = [&](const std::string& text) {
-        const auto at = svg.rfind("<text x=\"", svg.find(">" + text + "<"));
-        return std::stod(svg.substr(at + 9));
-    };
-    EXPECT_GT(xOf("Apply Now"), xOf("Save as New Layout…") + 100);
+    EXPECT_GT(textX(svg, "Apply Now"), textX(svg, "Save as New Layout…") + 100);
 
     MenuPicture bare = deskMenu();
     bare.iconPNG.clear();
@@ -286,11 +288,7 @@ TEST(Reporter, DialogPictureDrawsTheControlsAtTheirFrames) {
         EXPECT_NE(svg.find(drawn), std::string::npos) << drawn << "\n" << svg;
     }
     // The default button stands at the right.
-    const auto xOf = [&](const std::string& text) {
-        const auto at = svg.rfind("<text x=\"", svg.find(">" + text + "<"));
-        return std::stod(svg.substr(at + 9));
-    };
-    EXPECT_GT(xOf("Save"), xOf("Cancel"));
+    EXPECT_GT(textX(svg, "Save"), textX(svg, "Cancel"));
 }
 
 TEST(Reporter, PicturesOfEveryKindFormOneSeriesAndDialogsShowWhenQuiet) {

@@ -42,8 +42,19 @@ protected:
         return {status, out.str()};
     }
 
-    // Starts the next play without what earlier ones stored.
-    void forgetStored() { std::filesystem::remove_all(support_ / "Varonel"); }
+    // Plays `setUp` followed by expectations that hold, then, from a fresh database, followed by
+    // expectations that fail with these messages.
+    void expectHeldAndFailed(const std::string& setUp, const std::string& holding, const std::string& failing,
+                             std::initializer_list<const char*> messages) {
+        const Outcome held = play(setUp + holding);
+        EXPECT_EQ(held.status, 0) << held.output;
+        std::filesystem::remove_all(support_ / "Varonel");
+        const Outcome failed = play(setUp + failing);
+        EXPECT_EQ(failed.status, 1);
+        for (const char* message : messages) {
+            EXPECT_NE(failed.output.find(message), std::string::npos) << message << "\n" << failed.output;
+        }
+    }
 
     std::filesystem::path support_;
 };
@@ -227,40 +238,32 @@ TEST_F(ScenarioPlayerTest, DialogsEnterTheTraceAsTheyComeUpAndAsAnswered) {
 
 TEST_F(ScenarioPlayerTest, MenuExpectationsCheckItemsAndTheirOrderLevelByLevel) {
     const std::string saved = desk + "start\nwait 6s\nanswer Save name \"Home/Away\"\nhotkey S\nwait 1s\n";
-    const Outcome held = play(saved +
-                              "expect menu \"Home\\/Away/Apply Now\" enabled unchecked key \"⌃⌥⌘1\"\n"
-                              "expect menu \"Set as Default\" unchecked enabled key \"\"\n"
-                              "expect menu \"Update Current (Home\\/Away)\" key \"⌃⌥⌘U\"\n"
-                              "expect menu \"Unnamed monitor setup\" disabled\n"
-                              "expect menu \"Auto-Switch\" checked\n"
-                              "expect nomenu \"Home/Away\"\n"
-                              "expect menuorder \"Apply Now\" \"Set as Default\" \"Delete\"\n"
-                              "expect menuorder \"Home\\/Away/Apply Now\" \"Home\\/Away/Update\"\n"
-                              "expect menuorder \"Unnamed monitor setup\" \"Home\\/Away\" \"Quit Varonel\"\n");
-    EXPECT_EQ(held.status, 0) << held.output;
-
-    forgetStored();
-    const Outcome failed = play(saved +
-                                "expect menu \"Home\\/Away/Set as Default\" checked disabled key \"⌘D\"\n"
-                                "expect menu \"Quit Varonel\" key \"⌘Q\" checked\n"
-                                "expect menu \"Home/Away/Apply Now\"\n"
-                                "expect menuorder \"Quit Varonel\" \"Auto-Switch\"\n"
-                                "expect menuorder \"Apply Now\" \"Quit Varonel\"\n"
-                                "expect menuorder \"Nothing\" \"Quit Varonel\"\n");
-    EXPECT_EQ(failed.status, 1);
-    for (const char* message : {
-             "FAILED line 9: menu \"Home\\/Away/Set as Default\": expected checked, found unchecked; expected "
-             "disabled, found enabled; expected key \"⌘D\", found no key\n",
-             "FAILED line 10: menu \"Quit Varonel\": expected checked, found unchecked\n",
-             "FAILED line 11: menu: expected an item \"Home/Away/Apply Now\"; the menu reads:\n"
-             "    Unnamed monitor setup  (disabled)\n",
-             "FAILED line 12: menuorder: expected \"Auto-Switch\" after \"Quit Varonel\"; that level reads: "
-             "\"Unnamed monitor setup\" \"Home/Away\" \"Update Current (Home/Away)\"",
-             "FAILED line 13: menuorder: expected \"Quit Varonel\" after \"Apply Now\"; that level reads: "
-             "\"Mail\" \"Apply Now\" \"Set as Default\" \"Update\" \"Rename…\" \"Delete\"\n",
-             "FAILED line 14: menuorder: no item \"Nothing\"; the menu reads:\n"}) {
-        EXPECT_NE(failed.output.find(message), std::string::npos) << message << "\n" << failed.output;
-    }
+    expectHeldAndFailed(saved,
+                        "expect menu \"Home\\/Away/Apply Now\" enabled unchecked key \"⌃⌥⌘1\"\n"
+                        "expect menu \"Set as Default\" unchecked enabled key \"\"\n"
+                        "expect menu \"Update Current (Home\\/Away)\" key \"⌃⌥⌘U\"\n"
+                        "expect menu \"Unnamed monitor setup\" disabled\n"
+                        "expect menu \"Auto-Switch\" checked\n"
+                        "expect nomenu \"Home/Away\"\n"
+                        "expect menuorder \"Apply Now\" \"Set as Default\" \"Delete\"\n"
+                        "expect menuorder \"Home\\/Away/Apply Now\" \"Home\\/Away/Update\"\n"
+                        "expect menuorder \"Unnamed monitor setup\" \"Home\\/Away\" \"Quit Varonel\"\n",
+                        "expect menu \"Home\\/Away/Set as Default\" checked disabled key \"⌘D\"\n"
+                        "expect menu \"Quit Varonel\" key \"⌘Q\" checked\n"
+                        "expect menu \"Home/Away/Apply Now\"\n"
+                        "expect menuorder \"Quit Varonel\" \"Auto-Switch\"\n"
+                        "expect menuorder \"Apply Now\" \"Quit Varonel\"\n"
+                        "expect menuorder \"Nothing\" \"Quit Varonel\"\n",
+                        {"FAILED line 9: menu \"Home\\/Away/Set as Default\": expected checked, found unchecked; "
+                         "expected disabled, found enabled; expected key \"⌘D\", found no key\n",
+                         "FAILED line 10: menu \"Quit Varonel\": expected checked, found unchecked\n",
+                         "FAILED line 11: menu: expected an item \"Home/Away/Apply Now\"; the menu reads:\n"
+                         "    Unnamed monitor setup  (disabled)\n",
+                         "FAILED line 12: menuorder: expected \"Auto-Switch\" after \"Quit Varonel\"; that level "
+                         "reads: \"Unnamed monitor setup\" \"Home/Away\" \"Update Current (Home/Away)\"",
+                         "FAILED line 13: menuorder: expected \"Quit Varonel\" after \"Apply Now\"; that level reads: "
+                         "\"Mail\" \"Apply Now\" \"Set as Default\" \"Update\" \"Rename…\" \"Delete\"\n",
+                         "FAILED line 14: menuorder: no item \"Nothing\"; the menu reads:\n"});
 }
 
 TEST_F(ScenarioPlayerTest, DialogExpectationsCheckTheDialogAsItCameUp) {
@@ -269,31 +272,23 @@ TEST_F(ScenarioPlayerTest, DialogExpectationsCheckTheDialogAsItCameUp) {
                                      "answer Save name \"Desk\" uncheck com.example.mail\nhotkey S\nwait 1s\n"
                                      "answer Update\nmenu \"Desk/Update\"\nwait 1s\n";
     // The answer cleared Mail's checkbox, but the dialog came up with it on.
-    const Outcome held = play(saved +
-                              "expect dialog \"Save current layout\" button \"Save\" \"Cancel\" field \"\" "
-                              "placeholder \"Layout 1\" checkbox \"Editor\" on \"Mail\" on\n"
-                              "expect dialog \"Update \\\"Desk\\\"\" checkbox \"Editor\" on \"Mail\" off "
-                              "button \"Update\" \"Cancel\"\n");
-    EXPECT_EQ(held.status, 0) << held.output;
-
-    forgetStored();
-    const Outcome failed = play(saved +
-                                "expect dialog \"Save current layout\" button \"Cancel\" \"Save\" field \"Desk\" "
-                                "placeholder \"Layout 2\" checkbox \"Mail\" off \"Editor\" on\n"
-                                "expect dialog \"Update \\\"Desk\\\"\" placeholder \"Desk\" checkbox \"Editor\" off\n"
-                                "expect dialog \"Save current layout\"\n");
-    EXPECT_EQ(failed.status, 1);
-    for (const char* message : {
-             "FAILED line 14: dialog \"Save current layout\": expected buttons \"Cancel\" \"Save\", found \"Save\" "
-             "\"Cancel\"; expected field \"Desk\", found \"\"; expected placeholder \"Layout 2\", found \"Layout 1\"; "
-             "expected checkbox \"Mail\" off, found it on; expected checkbox \"Editor\" further down, found none; "
-             "it came up as:\n    \"Save current layout\"\n      text field \"\" placeholder \"Layout 1\"\n",
-             "FAILED line 15: dialog \"Update \\\"Desk\\\"\": expected a text field, found none; expected checkbox "
-             "\"Editor\" off, found it on; it came up as:",
-             // Each dialog is matched once: the save dialog lies before the previous match.
-             "FAILED line 16: dialog: expected \"Save current layout\"; shown since the previous match: none"}) {
-        EXPECT_NE(failed.output.find(message), std::string::npos) << message << "\n" << failed.output;
-    }
+    expectHeldAndFailed(
+        saved,
+        "expect dialog \"Save current layout\" button \"Save\" \"Cancel\" field \"\" placeholder \"Layout 1\" "
+        "checkbox \"Editor\" on \"Mail\" on\n"
+        "expect dialog \"Update \\\"Desk\\\"\" checkbox \"Editor\" on \"Mail\" off button \"Update\" \"Cancel\"\n",
+        "expect dialog \"Save current layout\" button \"Cancel\" \"Save\" field \"Desk\" placeholder \"Layout 2\" "
+        "checkbox \"Mail\" off \"Editor\" on\n"
+        "expect dialog \"Update \\\"Desk\\\"\" placeholder \"Desk\" checkbox \"Editor\" off\n"
+        "expect dialog \"Save current layout\"\n",
+        {"FAILED line 14: dialog \"Save current layout\": expected buttons \"Cancel\" \"Save\", found \"Save\" "
+         "\"Cancel\"; expected field \"Desk\", found \"\"; expected placeholder \"Layout 2\", found \"Layout 1\"; "
+         "expected checkbox \"Mail\" off, found it on; expected checkbox \"Editor\" further down, found none; "
+         "it came up as:\n    \"Save current layout\"\n      text field \"\" placeholder \"Layout 1\"\n",
+         "FAILED line 15: dialog \"Update \\\"Desk\\\"\": expected a text field, found none; expected checkbox "
+         "\"Editor\" off, found it on; it came up as:",
+         // Each dialog is matched once: the save dialog lies before the previous match.
+         "FAILED line 16: dialog: expected \"Save current layout\"; shown since the previous match: none"});
 }
 
 TEST(ScenarioPlayerUUID, DerivedFromTheNameAlone) {

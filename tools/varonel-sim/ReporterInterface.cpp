@@ -179,9 +179,11 @@ void collectControls(const AlertView& view, std::vector<const AlertView*>& contr
 std::string controlLine(const AlertView& control) {
     switch (control.kind) {
         case AlertView::Kind::textField:
-            return fmt::format("text field {} placeholder {}", Reporter::quoted(control.text), Reporter::quoted(control.placeholder));
+            return fmt::format("text field {} placeholder {}", Reporter::quoted(control.text),
+                               Reporter::quoted(control.placeholder));
         case AlertView::Kind::label: return fmt::format("label {}", Reporter::quoted(control.text));
-        case AlertView::Kind::checkbox: return fmt::format("[{}] {}", control.on ? "x" : " ", Reporter::quoted(control.text));
+        case AlertView::Kind::checkbox:
+            return fmt::format("[{}] {}", control.on ? "x" : " ", Reporter::quoted(control.text));
         case AlertView::Kind::container: break;
     }
     return "";
