@@ -46,7 +46,7 @@ std::string caption(Duration at, std::string_view what) {
 std::string text(double x, double y, std::string_view content, std::string_view fill, std::string_view extra = "") {
     return fmt::format(R"(<text x="{}" y="{}" fill="{}"{}>{}</text>)"
                        "\n",
-                       number(x), number(y), fill, extra.empty() ? "" : " " + std::string(extra),
+                       number(x), number(y), fill, extra.empty() ? std::string() : fmt::format(" {}", extra),
                        escapeXML(content));
 }
 
@@ -327,14 +327,15 @@ std::vector<const AlertView*> Reporter::controls(const Alert& alert) {
 std::vector<std::string> Reporter::dialogLines(const Alert& alert) {
     std::vector<std::string> lines{Reporter::quoted(alert.messageText)};
     if (!alert.informativeText.empty()) {
-        lines.push_back("  informative text " + Reporter::quoted(alert.informativeText));
+        lines.push_back(fmt::format("  informative text {}", Reporter::quoted(alert.informativeText)));
     }
     for (const AlertView* control : controls(alert)) {
-        lines.push_back("  " + controlLine(*control));
+        lines.push_back(fmt::format("  {}", controlLine(*control)));
     }
     std::string buttons = "  buttons";
     for (const std::string& title : alert.buttonTitles) {
-        buttons += " " + Reporter::quoted(title);
+        buttons += ' ';
+        buttons += Reporter::quoted(title);
     }
     lines.push_back(std::move(buttons));
     return lines;

@@ -716,7 +716,8 @@ void ScenarioPlayer::perform(int line, const ExpectDialog& command) {
     if (dialog == nullptr) {
         std::string seen;
         for (std::size_t i = dialogMark_; i < shown.size(); ++i) {
-            seen += " " + Reporter::quoted(shown[i].shown.messageText);
+            seen += ' ';
+            seen += Reporter::quoted(shown[i].shown.messageText);
         }
         fail(line, fmt::format("dialog: expected {}; shown since the previous match:{}",
                                Reporter::quoted(command.message), seen.empty() ? " none" : seen));
