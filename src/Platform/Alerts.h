@@ -66,13 +66,15 @@ struct AlertView {
     friend bool operator==(const AlertView&, const AlertView&) = default;
 };
 
-// A standard alert: a message, buttons added left to right in reading order (the first is the
-// default button), an optional accessory view and the view that takes the keyboard first.
+// A standard alert: a message, an informative text under it (none when empty), buttons added left
+// to right in reading order (the first is the default button), an optional accessory view and the
+// view that takes the keyboard first.
 struct Alert {
     // What a modal run returns for the first button; the n-th button answers this plus n.
     static constexpr std::int64_t firstButtonReturn = 1000;
 
     std::string messageText;
+    std::string informativeText;
     std::vector<std::string> buttonTitles;
     std::optional<AlertView> accessoryView;
     std::optional<std::int64_t> initialFirstResponderTag;

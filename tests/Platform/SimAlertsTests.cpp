@@ -83,6 +83,29 @@ TEST_F(SimAlertsTest, EscapeAndUnscriptedAlertsAnswerTheLastButton) {
     EXPECT_EQ(alerts.unscriptedCount(), 1u);
 }
 
+TEST_F(SimAlertsTest, AWatcherSeesEachAlertAsItComesUpAndOnceAnswered) {
+    std::vector<std::string> seen;
+    alerts.setWatcher({[&](const SimAlertRecord& record) {
+                           seen.push_back("up, field \"" + record.shown.accessoryView->find(1)->text + "\"" +
+                                          (record.scripted ? ", answer waiting" : ""));
+                       },
+                       [&](const SimAlertRecord& record) {
+                           seen.push_back("answered, field \"" + record.answered.accessoryView->find(1)->text +
+                                          "\", " + std::to_string(record.response));
+                       }});
+    alerts.script(SimAlertAnswer::click("Save").typing("Desk"));
+    Alert first = nameAndApps();
+    Alert second = nameAndApps();
+    port.mainLoop.async([&] { port.alerts.runModal(first); });
+    // Served while the alert is up.
+    port.mainLoop.async([&] { seen.push_back("queue served"); });
+    desktop.loop().runUntilIdle();
+    runFromLoop(second);
+    EXPECT_EQ(seen, (std::vector<std::string>{"up, field \"\", answer waiting", "queue served",
+                                              "answered, field \"Desk\", 1000", "up, field \"\"",
+                                              "answered, field \"\", 1001"}));
+}
+
 TEST_F(SimAlertsTest, AlertWithoutButtonsShowsOk) {
     Alert alert;
     alert.messageText = "Note";

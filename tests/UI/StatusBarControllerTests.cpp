@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <new>
 #include <sstream>
 
@@ -539,7 +540,13 @@ TEST_F(StatusBarControllerTest, IconIsWrittenAsPNGAtOneAndTwoTimes) {
         const auto file = folder / name;
         std::filesystem::remove(file);
         EXPECT_TRUE(item().writeImagePNG(file, scale)) << file;
-        EXPECT_GT(std::filesystem::file_size(file), 0u) << file;
+        // The file holds the rendering's PNG bytes, which pictures embed as they are.
+        const std::string bytes = item().renderImage(scale).bitmap.png();
+        EXPECT_EQ(bytes.substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8));
+        std::ifstream written(file, std::ios::binary);
+        std::stringstream content;
+        content << written.rdbuf();
+        EXPECT_EQ(content.str(), bytes) << file;
     }
 }
 

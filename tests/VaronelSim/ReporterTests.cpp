@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include "ReportText.h"
+
 namespace varonel::scenario {
 namespace {
 
@@ -133,6 +135,204 @@ TEST(Reporter, ShowWritesNumberedPictures) {
     std::filesystem::remove_all(folder);
     Reporter broken(out, true, folder / "missing");
     EXPECT_FALSE(broken.show(DesktopPicture{}));
+}
+
+// Where a picture writes this text, from the left.
+double textX(const std::string& svg, const std::string& text) {
+    const auto at = svg.rfind("<text x=\"", svg.find(">" + text + "<"));
+    return std::stod(svg.substr(at + 9));
+}
+
+MenuPicture deskMenu() {
+    using Item = MenuPicture::Item;
+    const auto item = [](std::string title, std::string key = "", bool enabled = true, bool checked = false) {
+        Item result;
+        result.title = std::move(title);
+        result.key = std::move(key);
+        result.enabled = enabled;
+        result.checked = checked;
+        return result;
+    };
+    Item separator;
+    separator.separator = true;
+    Item desk = item("Desk");
+    desk.hasSubmenu = true;
+    desk.submenu = {item("Mail, Alpha", "", false), separator, item("Apply Now", "⌃⌥⌘1"),
+                    item("Set as Default", "", true, true)};
+    MenuPicture picture;
+    picture.at = 6s;
+    picture.statusItem = true;
+    picture.toolTip = "Varonel";
+    picture.iconPNG = std::string("\x89PNG\r\n\x1a\n", 8);
+    picture.iconSize = {18, 18};
+    picture.items = {item("Unnamed monitor setup", "", false), separator, desk, separator,
+                     item("Save as New Layout…", "⌃⌥⌘S"), item("Auto-Switch", "", true, true),
+                     item("Quit Varonel", "⌘Q")};
+    return picture;
+}
+
+TEST(Reporter, MenuLinesShowTheMenuAsItOpens) {
+    const std::vector<std::string> expected{
+        "show menu at 6.000 s",
+        "  status item, icon 18x18, tool tip \"Varonel\"",
+        "    Unnamed monitor setup        (disabled)",
+        "    ---",
+        "    Desk  ▸",
+        "        Mail, Alpha              (disabled)",
+        "        ---",
+        "        Apply Now          ⌃⌥⌘1",
+        "      ✓ Set as Default",
+        "    ---",
+        "    Save as New Layout…    ⌃⌥⌘S",
+        "  ✓ Auto-Switch",
+        "    Quit Varonel           ⌘Q",
+    };
+    EXPECT_EQ(Reporter::menuLines(deskMenu()), expected);
+
+    MenuPicture nothing;
+    nothing.at = 1500ms;
+    EXPECT_EQ(Reporter::menuLines(nothing), (std::vector<std::string>{"show menu at 1.500 s", "  no status item"}));
+    MenuPicture bare = deskMenu();
+    bare.iconPNG.clear();
+    bare.toolTip.reset();
+    EXPECT_EQ(Reporter::menuLines(bare)[1], "  status item, no icon, no tool tip");
+}
+
+TEST(Reporter, MenuPictureShowsTheRenderedIconAndOnePanelPerMenu) {
+    const std::string svg = Reporter::menuSvg(deskMenu());
+    EXPECT_NE(svg.find("href=\"data:image/png;base64,iVBORw0KGgo=\""), std::string::npos) << svg;
+    const auto panels = [](const std::string& text) {
+        std::size_t count = 0;
+        for (auto at = text.find(R"(rx="6")"); at != std::string::npos; at = text.find(R"(rx="6")", at + 1)) {
+            ++count;
+        }
+        return count;
+    };
+    EXPECT_EQ(panels(svg), 2u) << "the menu and the layout's submenu";
+    for (const char* text : {">Unnamed monitor setup<", ">Apply Now<", ">⌃⌥⌘1<", ">✓<", ">⌘Q<", "t = 6.000 s"}) {
+        EXPECT_NE(svg.find(text), std::string::npos) << text;
+    }
+    // The submenu stands right of the menu: its first item is further right than the menu's.
+    EXPECT_GT(svg.find(">Mail, Alpha<"), svg.find(">Desk<"));
+    EXPECT_GT(textX(svg, "Apply Now"), textX(svg, "Save as New Layout…") + 100);
+
+    MenuPicture bare = deskMenu();
+    bare.iconPNG.clear();
+    EXPECT_EQ(Reporter::menuSvg(bare).find("<image"), std::string::npos);
+}
+
+TEST(Reporter, Base64FollowsTheStandardAlphabetAndPadding) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"", ""},
+        {"f", "Zg=="},
+        {"fo", "Zm8="},
+        {"foo", "Zm9v"},
+        {"foob", "Zm9vYg=="},
+        {"fooba", "Zm9vYmE="},
+        {"foobar", "Zm9vYmFy"},
+        {std::string("\xff\xfe\xfd\x00", 4), "//79AA=="},
+    };
+    for (const auto& [bytes, text] : cases) {
+        EXPECT_EQ(ReportText::base64(bytes), text) << text;
+    }
+}
+
+platform::Alert saveDialog() {
+    using platform::AlertView;
+    using platform::Rect;
+    platform::Alert alert;
+    alert.messageText = "Save \"current\" layout";
+    alert.informativeText = "Name it";
+    alert.buttonTitles = {"Save", "Cancel"};
+    AlertView container = AlertView::container(Rect(0, 0, 260, 98));
+    container.subviews.push_back(AlertView::textField(Rect(0, 74, 260, 24), "", "Layout 1", 1));
+    container.subviews.push_back(
+        AlertView::label(Rect(0, 44, 260, 22), "Include apps:", platform::TextColor::secondaryLabel));
+    container.subviews.push_back(AlertView::checkbox(Rect(0, 22, 260, 22), "Editor", true, 100));
+    container.subviews.push_back(AlertView::checkbox(Rect(0, 0, 260, 22), "Mail", false, 101));
+    alert.accessoryView = container;
+    alert.initialFirstResponderTag = 1;
+    return alert;
+}
+
+TEST(Reporter, DialogLinesListTheControlsInOrderAndTheButtons) {
+    const std::vector<std::string> expected{
+        "\"Save \\\"current\\\" layout\"",
+        "  informative text \"Name it\"",
+        "  text field \"\" placeholder \"Layout 1\"",
+        "  label \"Include apps:\"",
+        "  [x] \"Editor\"",
+        "  [ ] \"Mail\"",
+        "  buttons \"Save\" \"Cancel\"",
+    };
+    EXPECT_EQ(Reporter::dialogLines(saveDialog()), expected);
+    platform::Alert plain;
+    plain.messageText = "Rename layout";
+    plain.buttonTitles = {"Save", "Cancel"};
+    plain.accessoryView = platform::AlertView::textField(platform::Rect(0, 0, 200, 24), "Desk", "Desk", 1);
+    EXPECT_EQ(Reporter::dialogLines(plain), (std::vector<std::string>{"\"Rename layout\"",
+                                                                      "  text field \"Desk\" placeholder \"Desk\"",
+                                                                      "  buttons \"Save\" \"Cancel\""}));
+}
+
+TEST(Reporter, AnswerTextSaysWhatTheAnswerDid) {
+    const platform::Alert shown = saveDialog();
+    platform::Alert answered = shown;
+    answered.accessoryView->subviews[0].text = "Desk";
+    answered.accessoryView->subviews[2].on = false;
+    answered.accessoryView->subviews[3].on = true;
+    EXPECT_EQ(Reporter::answerText(shown, answered, 1000, true),
+              "answered: typed \"Desk\", set \"Editor\" off, set \"Mail\" on, clicked \"Save\"");
+    EXPECT_EQ(Reporter::answerText(shown, shown, 1001, true), "answered: clicked \"Cancel\"");
+    EXPECT_EQ(Reporter::answerText(shown, shown, 1001, false),
+              "no answer was waiting: \"Cancel\" (the last button) chosen");
+}
+
+// The accessory view's frames have their origin at the bottom left; the picture's at the top left.
+TEST(Reporter, DialogPictureDrawsTheControlsAtTheirFrames) {
+    const std::string svg = Reporter::dialogSvg(6s, saveDialog());
+    // The view's top-left corner stands at 40,100 under the message and the informative text; it
+    // is 98 points high.
+    for (const char* drawn : {
+             R"(<rect x="40" y="100" width="260" height="24" rx="3")",                 // the name field at y 74
+             R"(<rect x="42" y="158" width="14" height="14" rx="3" fill="#2b7bf3")",   // Editor, on, at y 22
+             R"(<rect x="42" y="180" width="14" height="14" rx="3" fill="#ffffff")",   // Mail, off, at y 0
+             R"(<text x="40" y="147.5" fill="#7a7a7a">Include apps:</text>)",          // the label at y 44
+             R"(<rect x="38.5" y="98.5" width="263" height="27" rx="5" fill="none")",  // the focus ring
+             R"(>Layout 1<)", R"(>Name it<)", "t = 6.000 s"}) {
+        EXPECT_NE(svg.find(drawn), std::string::npos) << drawn << "\n" << svg;
+    }
+    // The default button stands at the right.
+    EXPECT_GT(textX(svg, "Save"), textX(svg, "Cancel"));
+}
+
+TEST(Reporter, PicturesOfEveryKindFormOneSeriesAndDialogsShowWhenQuiet) {
+    const auto folder = std::filesystem::temp_directory_path() / "varonel-reporter-series-test";
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    std::ostringstream out;
+    Reporter reporter(out, true, folder);
+    EXPECT_TRUE(reporter.show(twoDisplays()));
+    EXPECT_TRUE(reporter.dialogShown(6s, saveDialog()));
+    reporter.dialogAnswered(7s, saveDialog(), saveDialog(), 1001, true);
+    EXPECT_TRUE(reporter.showMenu(deskMenu()));
+    const auto read = [&](const char* name) {
+        std::ifstream file(folder / name);
+        std::stringstream content;
+        content << file.rdbuf();
+        return content.str();
+    };
+    EXPECT_EQ(read("001.svg"), Reporter::svg(twoDisplays()));
+    EXPECT_EQ(read("002.svg"), Reporter::dialogSvg(6s, saveDialog()));
+    EXPECT_EQ(read("003.svg"), Reporter::menuSvg(deskMenu()));
+    const std::string text = out.str();
+    EXPECT_NE(text.find("[    6.000] dialog       \"Save \\\"current\\\" layout\"\n"
+                        "[    6.000] dialog         informative text"),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find("[    7.000] dialog       answered: clicked \"Cancel\""), std::string::npos) << text;
+    EXPECT_NE(text.find("  ✓ Auto-Switch"), std::string::npos) << text;
+    std::filesystem::remove_all(folder);
 }
 
 }  // namespace

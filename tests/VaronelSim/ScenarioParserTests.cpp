@@ -219,6 +219,82 @@ TEST(ScenarioParser, ReadsExpectations) {
     EXPECT_EQ(only<ExpectExit>(scenario, 13).status, 255);
 }
 
+TEST(ScenarioParser, ReadsTheMenuAndDialogExpectations) {
+    const Scenario scenario = parsed(
+        "show menu\n"
+        "expect menu \"Desk/Set as Default\" checked enabled key \"⌃⌥⌘1\"\n"
+        "expect menu \"Unnamed monitor setup\" key \"\" disabled unchecked\n"
+        "expect nomenu \"Apply Now\"\n"
+        "expect menuorder \"Save as New Layout…\" \"Auto-Switch\" \"Quit Varonel\"\n"
+        "expect menuorder \"Desk/Apply Now\" \"Desk/Delete\"\n"
+        "expect dialog \"Save current layout\" button \"Save\" \"Cancel\" field \"\" placeholder \"Layout 1\" "
+        "checkbox \"Editor\" on \"Mail\" off\n"
+        "expect dialog \"Update \\\"Desk\\\"\" checkbox \"Mail\" on button \"Update\" checkbox \"Tool\" off "
+        "button \"Cancel\"\n");
+    EXPECT_EQ(only<Show>(scenario, 0).what, Show::What::menu);
+    const auto& checked = only<ExpectMenu>(scenario, 1);
+    EXPECT_EQ(checked.path, (MenuPath{"Desk", "Set as Default"}));
+    EXPECT_TRUE(checked.present);
+    EXPECT_EQ(checked.checked, true);
+    EXPECT_EQ(checked.enabled, true);
+    EXPECT_EQ(checked.key, "⌃⌥⌘1");
+    const auto& header = only<ExpectMenu>(scenario, 2);
+    EXPECT_EQ(header.checked, false);
+    EXPECT_EQ(header.enabled, false);
+    EXPECT_EQ(header.key, "");
+    const auto& absent = only<ExpectMenu>(scenario, 3);
+    EXPECT_FALSE(absent.present);
+    EXPECT_FALSE(absent.checked || absent.enabled || absent.key);
+    EXPECT_EQ(only<ExpectMenuOrder>(scenario, 4).items,
+              (std::vector<MenuPath>{{"Save as New Layout…"}, {"Auto-Switch"}, {"Quit Varonel"}}));
+    EXPECT_EQ(only<ExpectMenuOrder>(scenario, 5).items,
+              (std::vector<MenuPath>{{"Desk", "Apply Now"}, {"Desk", "Delete"}}));
+    const auto& save = only<ExpectDialog>(scenario, 6);
+    EXPECT_EQ(save.message, "Save current layout");
+    EXPECT_EQ(save.buttons, (std::vector<std::string>{"Save", "Cancel"}));
+    EXPECT_EQ(save.field, "");
+    EXPECT_EQ(save.placeholder, "Layout 1");
+    EXPECT_EQ(save.checkboxes, (std::vector<std::pair<std::string, bool>>{{"Editor", true}, {"Mail", false}}));
+    // Options in any order; a second `button` or `checkbox` goes on with the list.
+    const auto& update = only<ExpectDialog>(scenario, 7);
+    EXPECT_EQ(update.message, "Update \"Desk\"");
+    EXPECT_EQ(update.buttons, (std::vector<std::string>{"Update", "Cancel"}));
+    EXPECT_FALSE(update.field || update.placeholder);
+    EXPECT_EQ(update.checkboxes, (std::vector<std::pair<std::string, bool>>{{"Mail", true}, {"Tool", false}}));
+    // The old forms read as before: a title alone, no details.
+    const Scenario old = parsed("show\nexpect menu \"Desk\"\nexpect dialog \"Rename layout\"\n");
+    EXPECT_EQ(only<Show>(old, 0).what, Show::What::desktop);
+    EXPECT_EQ(only<ExpectMenu>(old, 1).path, MenuPath{"Desk"});
+    EXPECT_FALSE(only<ExpectDialog>(old, 2).buttons);
+}
+
+// "\/" writes a "/" that belongs to a title; elsewhere "/" separates the titles of a path.
+TEST(ScenarioParser, MenuPathsSplitAtSlashesThatAreNotEscaped) {
+    struct Case {
+        const char* written;  // as it stands in the file, between the quotes
+        MenuPath path;
+    };
+    const Case cases[] = {
+        {"Apply Now", {"Apply Now"}},
+        {"Desk/Apply Now", {"Desk", "Apply Now"}},
+        {"Home\\/Away/Delete", {"Home/Away", "Delete"}},
+        {"Update Current (Home\\/Away)", {"Update Current (Home/Away)"}},
+        {"a\\/\\/b", {"a//b"}},
+        {"back\\\\/slash", {"back\\", "slash"}},
+        {"Work \\\"A\\\"/Delete", {"Work \"A\"", "Delete"}},
+    };
+    for (const Case& c : cases) {
+        const std::string quoted = std::string("\"") + c.written + "\"";
+        const Scenario scenario = parsed("menu " + quoted + "\nexpect menu " + quoted + "\nexpect menuorder " +
+                                         quoted + " " + quoted + "\n");
+        EXPECT_EQ(only<MenuChoice>(scenario, 0).path, c.path) << c.written;
+        EXPECT_EQ(only<ExpectMenu>(scenario, 1).path, c.path) << c.written;
+        EXPECT_EQ(only<ExpectMenuOrder>(scenario, 2).items.front(), c.path) << c.written;
+    }
+    // In any other text "\/" is a plain "/".
+    EXPECT_EQ(only<ExpectLog>(parsed("expect log \"a\\/b\"\n"), 0).text, "a/b");
+}
+
 // Every mistake is reported with the line it is on.
 TEST(ScenarioParser, RejectsBadFilesWithTheLineNumber) {
     struct Case {
@@ -283,6 +359,38 @@ TEST(ScenarioParser, RejectsBadFilesWithTheLineNumber) {
         {"start\nstart", 5, "started already"},
         {"start\ntrust off", 5, "trust off comes before start"},
         {"undisplay Laptop\ndisplay Studio 100x100 at 5,5", 5, "first display is the main display"},
+        {"show desktop", 4, "unexpected \"desktop\""},
+        {"show menu now", 4, "unexpected \"now\""},
+        {"menu \"Home\\/Away//Delete\"", 4, "a title is empty"},
+        {"menu \"Desk/\"", 4, "a title is empty"},
+        {"expect menu Delete", 4, "menu title must be a text in double quotes"},
+        {"expect menu \"/Delete\"", 4, "a title is empty"},
+        {"expect menu \"Delete\" checked unchecked", 4, "checked or unchecked given twice"},
+        {"expect menu \"Delete\" disabled enabled", 4, "enabled or disabled given twice"},
+        {"expect menu \"Delete\" key", 4, "missing key equivalent"},
+        {"expect menu \"Delete\" key S", 4, "key equivalent must be a text in double quotes"},
+        {"expect menu \"Delete\" key \"S\" key \"R\"", 4, "key given twice"},
+        {"expect menu \"Delete\" bold", 4, "unknown menu item option \"bold\""},
+        {"expect menu \"Delete\" \"checked\"", 4, "menu item option must be a single word"},
+        {"expect nomenu \"Delete\" checked", 4, "unexpected \"checked\""},
+        {"expect menuorder \"Delete\"", 4, "expect menuorder needs at least two items"},
+        {"expect menuorder", 4, "missing menu title"},
+        {"expect menuorder \"Desk/Apply Now\" Delete", 4, "menu title must be a text in double quotes"},
+        {"expect menuorder \"Desk/Apply Now\" \"Delete\"", 4, "names items of one level"},
+        {"expect menuorder \"Apply Now\" \"Desk/Delete\"", 4, "names items of one level"},
+        {"expect menuorder \"Desk/Apply Now\" \"Work/Delete\"", 4, "names items of one level"},
+        {"expect dialog", 4, "missing dialog message"},
+        {"expect dialog \"M\" button", 4, "missing button title"},
+        {"expect dialog \"M\" button Save", 4, "button title must be a text in double quotes"},
+        {"expect dialog \"M\" field", 4, "missing field value"},
+        {"expect dialog \"M\" field \"a\" field \"b\"", 4, "field given twice"},
+        {"expect dialog \"M\" placeholder \"a\" placeholder \"a\"", 4, "placeholder given twice"},
+        {"expect dialog \"M\" placeholder Layout", 4, "placeholder must be a text in double quotes"},
+        {"expect dialog \"M\" checkbox \"Mail\"", 4, "missing checkbox state"},
+        {"expect dialog \"M\" checkbox \"Mail\" maybe", 4, "bad checkbox state \"maybe\""},
+        {"expect dialog \"M\" checkbox \"Mail\" on \"Editor\"", 4, "missing checkbox state"},
+        {"expect dialog \"M\" checkbox Mail on", 4, "checkbox title must be a text in double quotes"},
+        {"expect dialog \"M\" size 3", 4, "unknown dialog option \"size\""},
     };
     for (const Case& c : cases) {
         auto result = ScenarioParser::parse(prelude + c.text + "\n");

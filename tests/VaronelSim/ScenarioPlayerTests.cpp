@@ -29,17 +29,32 @@ protected:
     }
     void TearDown() override { std::filesystem::remove_all(support_); }
 
-    Outcome play(const std::string& text, std::optional<std::filesystem::path> pictures = std::nullopt) {
+    Outcome play(const std::string& text, bool quiet = false,
+                 std::optional<std::filesystem::path> pictures = std::nullopt) {
         auto parsed = ScenarioParser::parse(text);
         if (const auto* error = std::get_if<ParseError>(&parsed)) {
             ADD_FAILURE() << "line " << error->line << ": " << error->message;
             return {};
         }
         std::ostringstream out;
-        Reporter reporter(out, false, std::move(pictures));
+        Reporter reporter(out, quiet, std::move(pictures));
         ScenarioPlayer player(std::get<Scenario>(parsed), reporter, support_);
         const int status = player.play();
         return {status, out.str()};
+    }
+
+    // Plays `setUp` followed by expectations that hold, then, from a fresh database, followed by
+    // expectations that fail with these messages.
+    void expectHeldAndFailed(const std::string& setUp, const std::string& holding, const std::string& failing,
+                             std::initializer_list<const char*> messages) {
+        const Outcome held = play(setUp + holding);
+        EXPECT_EQ(held.status, 0) << held.output;
+        std::filesystem::remove_all(support_ / "Varonel");
+        const Outcome failed = play(setUp + failing);
+        EXPECT_EQ(failed.status, 1);
+        for (const char* message : messages) {
+            EXPECT_NE(failed.output.find(message), std::string::npos) << message << "\n" << failed.output;
+        }
     }
 
     std::filesystem::path support_;
@@ -221,7 +236,7 @@ TEST_F(ScenarioPlayerTest, EachApplicationKeepsOneColourInEveryPicture) {
                              "launch com.example.editor as editor\nopen editor as E1 40,60 800x600\nshow\n"
                              "open mail as M1 500,60 800x600\nshow\nlaunch com.example.notes as notes\n"
                              "open notes as N1 0,0 300x200\nquit mail\nshow\n",
-                             pictures);
+                             false, pictures);
     ASSERT_EQ(run.status, 0) << run.output;
     const auto first = colours(pictures / "001.svg");
     const auto second = colours(pictures / "002.svg");
@@ -234,6 +249,132 @@ TEST_F(ScenarioPlayerTest, EachApplicationKeepsOneColourInEveryPicture) {
     EXPECT_EQ(second.at("E1"), "#f28e2b");
     EXPECT_EQ(third.at("E1"), "#f28e2b");
     EXPECT_EQ(third.at("N1"), "#59a14f");
+}
+
+TEST_F(ScenarioPlayerTest, ShowMenuPrintsWhatTheProgramPutOnTheStatusBar) {
+    const Outcome run = play(desk + "show menu\nstart\nwait 6s\nanswer Save name \"Desk\"\nhotkey S\nwait 1s\n"
+                                    "menu \"Desk/Set as Default\"\nshow menu\n");
+    EXPECT_EQ(run.status, 0) << run.output;
+    // Before the start nothing of the program's stands on the status bar.
+    EXPECT_NE(run.output.find("show menu at 0.000 s\n  no status item\n"), std::string::npos) << run.output;
+    EXPECT_TRUE(std::regex_search(run.output, std::regex("show menu at 7.000 s\n"
+                                                         "  status item, icon 18x18, tool tip \"Varonel\"\n"
+                                                         "    Unnamed monitor setup +\\(disabled\\)\n"
+                                                         "    ---\n"
+                                                         "    Desk  ▸\n"
+                                                         "        Mail +\\(disabled\\)\n"
+                                                         "        ---\n"
+                                                         "        Apply Now +⌃⌥⌘1\n"
+                                                         "      ✓ Set as Default\n"
+                                                         "        ---\n"
+                                                         "        Update\n"
+                                                         "        Rename…\n"
+                                                         "        ---\n"
+                                                         "        Delete\n"
+                                                         "    ---\n"
+                                                         "    Update Current \\(Desk\\) +⌃⌥⌘U\n"
+                                                         "    Rename Current \\(Desk\\)… +⌃⌥⌘R\n"
+                                                         "    Save as New Layout… +⌃⌥⌘S\n"
+                                                         "    Name this Monitor Setup…\n"
+                                                         "    ---\n"
+                                                         "  ✓ Auto-Switch\n"
+                                                         "    Launch at Login\n"
+                                                         "    ---\n"
+                                                         "    Quit Varonel +⌘Q\n")))
+        << run.output;
+}
+
+TEST_F(ScenarioPlayerTest, DialogsEnterTheTraceAsTheyComeUpAndAsAnswered) {
+    const auto folder = support_ / "pictures";
+    std::filesystem::create_directories(folder);
+    const Outcome run = play(desk + "start\nwait 6s\nanswer Save name \"Desk\"\nhotkey S\nwait 1s\nshow menu\n"
+                                    "hotkey R\nwait 1s\n",
+                             true, folder);
+    EXPECT_EQ(run.status, 1) << "the rename dialog had no answer";
+    EXPECT_NE(run.output.find("[    6.000] dialog       \"Save current layout\"\n"
+                              "[    6.000] dialog         text field \"\" placeholder \"Layout 1\"\n"
+                              "[    6.000] dialog         label \"Include apps:\"\n"
+                              "[    6.000] dialog         [x] \"Mail\"\n"
+                              "[    6.000] dialog         buttons \"Save\" \"Cancel\"\n"
+                              "  picture: " +
+                              (folder / "001.svg").string() +
+                              "\n"
+                              "[    6.000] dialog       answered: typed \"Desk\", clicked \"Save\"\n"),
+              std::string::npos)
+        << run.output;
+    EXPECT_NE(run.output.find("[    7.000] dialog       \"Rename layout\"\n"
+                              "[    7.000] dialog         text field \"Desk\" placeholder \"Desk\"\n"),
+              std::string::npos)
+        << run.output;
+    EXPECT_NE(run.output.find("[    7.000] dialog       no answer was waiting: \"Cancel\" (the last button) chosen\n"
+                              "FAILED line 10: a dialog nobody answered: \"Rename layout\""),
+              std::string::npos)
+        << run.output;
+    // One series of pictures: the save dialog, the menu with the status icon's rendering, the rename dialog.
+    const auto read = [&](const char* name) {
+        std::ifstream file(folder / name);
+        std::stringstream content;
+        content << file.rdbuf();
+        return content.str();
+    };
+    EXPECT_NE(read("001.svg").find(">Save current layout<"), std::string::npos);
+    EXPECT_NE(read("002.svg").find("href=\"data:image/png;base64,iVBORw0KGgo"), std::string::npos);
+    EXPECT_NE(read("003.svg").find(">Rename layout<"), std::string::npos);
+}
+
+TEST_F(ScenarioPlayerTest, MenuExpectationsCheckItemsAndTheirOrderLevelByLevel) {
+    const std::string saved = desk + "start\nwait 6s\nanswer Save name \"Home/Away\"\nhotkey S\nwait 1s\n";
+    expectHeldAndFailed(saved,
+                        "expect menu \"Home\\/Away/Apply Now\" enabled unchecked key \"⌃⌥⌘1\"\n"
+                        "expect menu \"Set as Default\" unchecked enabled key \"\"\n"
+                        "expect menu \"Update Current (Home\\/Away)\" key \"⌃⌥⌘U\"\n"
+                        "expect menu \"Unnamed monitor setup\" disabled\n"
+                        "expect menu \"Auto-Switch\" checked\n"
+                        "expect nomenu \"Home/Away\"\n"
+                        "expect menuorder \"Apply Now\" \"Set as Default\" \"Delete\"\n"
+                        "expect menuorder \"Home\\/Away/Apply Now\" \"Home\\/Away/Update\"\n"
+                        "expect menuorder \"Unnamed monitor setup\" \"Home\\/Away\" \"Quit Varonel\"\n",
+                        "expect menu \"Home\\/Away/Set as Default\" checked disabled key \"⌘D\"\n"
+                        "expect menu \"Quit Varonel\" key \"⌘Q\" checked\n"
+                        "expect menu \"Home/Away/Apply Now\"\n"
+                        "expect menuorder \"Quit Varonel\" \"Auto-Switch\"\n"
+                        "expect menuorder \"Apply Now\" \"Quit Varonel\"\n"
+                        "expect menuorder \"Nothing\" \"Quit Varonel\"\n",
+                        {"FAILED line 9: menu \"Home\\/Away/Set as Default\": expected checked, found unchecked; "
+                         "expected disabled, found enabled; expected key \"⌘D\", found no key\n",
+                         "FAILED line 10: menu \"Quit Varonel\": expected checked, found unchecked\n",
+                         "FAILED line 11: menu: expected an item \"Home/Away/Apply Now\"; the menu reads:\n"
+                         "    Unnamed monitor setup  (disabled)\n",
+                         "FAILED line 12: menuorder: expected \"Auto-Switch\" after \"Quit Varonel\"; that level "
+                         "reads: \"Unnamed monitor setup\" \"Home/Away\" \"Update Current (Home/Away)\"",
+                         "FAILED line 13: menuorder: expected \"Quit Varonel\" after \"Apply Now\"; that level reads: "
+                         "\"Mail\" \"Apply Now\" \"Set as Default\" \"Update\" \"Rename…\" \"Delete\"\n",
+                         "FAILED line 14: menuorder: no item \"Nothing\"; the menu reads:\n"});
+}
+
+TEST_F(ScenarioPlayerTest, DialogExpectationsCheckTheDialogAsItCameUp) {
+    const std::string saved = desk + "launch com.example.editor name \"Editor\" as editor\n"
+                                     "open editor as E1 300,100 500x400\nstart\nwait 6s\n"
+                                     "answer Save name \"Desk\" uncheck com.example.mail\nhotkey S\nwait 1s\n"
+                                     "answer Update\nmenu \"Desk/Update\"\nwait 1s\n";
+    // The answer cleared Mail's checkbox, but the dialog came up with it on.
+    expectHeldAndFailed(
+        saved,
+        "expect dialog \"Save current layout\" button \"Save\" \"Cancel\" field \"\" placeholder \"Layout 1\" "
+        "checkbox \"Editor\" on \"Mail\" on\n"
+        "expect dialog \"Update \\\"Desk\\\"\" checkbox \"Editor\" on \"Mail\" off button \"Update\" \"Cancel\"\n",
+        "expect dialog \"Save current layout\" button \"Cancel\" \"Save\" field \"Desk\" placeholder \"Layout 2\" "
+        "checkbox \"Mail\" off \"Editor\" on\n"
+        "expect dialog \"Update \\\"Desk\\\"\" placeholder \"Desk\" checkbox \"Editor\" off\n"
+        "expect dialog \"Save current layout\"\n",
+        {"FAILED line 14: dialog \"Save current layout\": expected buttons \"Cancel\" \"Save\", found \"Save\" "
+         "\"Cancel\"; expected field \"Desk\", found \"\"; expected placeholder \"Layout 2\", found \"Layout 1\"; "
+         "expected checkbox \"Mail\" off, found it on; expected checkbox \"Editor\" further down, found none; "
+         "it came up as:\n    \"Save current layout\"\n      text field \"\" placeholder \"Layout 1\"\n",
+         "FAILED line 15: dialog \"Update \\\"Desk\\\"\": expected a text field, found none; expected checkbox "
+         "\"Editor\" off, found it on; it came up as:",
+         // Each dialog is matched once: the save dialog lies before the previous match.
+         "FAILED line 16: dialog: expected \"Save current layout\"; shown since the previous match: none"});
 }
 
 TEST(ScenarioPlayerUUID, DerivedFromTheNameAlone) {

@@ -8,24 +8,16 @@
 
 #include <fmt/format.h>
 
+#include "ReportText.h"
+
 namespace varonel::scenario {
 
 namespace {
 
-double seconds(Duration at) { return std::chrono::duration<double>(at).count(); }
-
-// Three places at most; what rounds to a whole number prints as one.
-std::string number(double value) {
-    const double rounded = std::round(value * 1000) / 1000;
-    if (rounded == std::trunc(rounded) && std::abs(rounded) < 1e15) {
-        return fmt::format("{}", static_cast<long long>(rounded));
-    }
-    std::string text = fmt::format("{:.3f}", rounded);
-    while (text.back() == '0') {
-        text.pop_back();
-    }
-    return text;
-}
+using ReportText::escapeXML;
+using ReportText::number;
+using ReportText::seconds;
+using ReportText::table;
 
 }  // namespace
 
@@ -33,59 +25,6 @@ std::string Reporter::frameText(const platform::Rect& frame) {
     return fmt::format("{},{} {}x{}", number(frame.origin.x), number(frame.origin.y), number(frame.size.width),
                        number(frame.size.height));
 }
-
-namespace {
-
-std::string escapeXML(std::string_view text) {
-    std::string result;
-    for (const char c : text) {
-        switch (c) {
-            case '&': result += "&amp;"; break;
-            case '<': result += "&lt;"; break;
-            case '>': result += "&gt;"; break;
-            case '"': result += "&quot;"; break;
-            default: result += c;
-        }
-    }
-    return result;
-}
-
-// Column widths measured in characters, not bytes, so that names with accents line up.
-std::size_t displayWidth(std::string_view text) {
-    return static_cast<std::size_t>(std::count_if(text.begin(), text.end(), [](char c) {
-        return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
-    }));
-}
-
-std::string padded(std::string_view text, std::size_t width) {
-    std::string result(text);
-    result.append(width > displayWidth(text) ? width - displayWidth(text) : 0, ' ');
-    return result;
-}
-
-std::vector<std::string> table(const std::vector<std::vector<std::string>>& rows) {
-    std::vector<std::size_t> widths;
-    for (const auto& row : rows) {
-        widths.resize(std::max(widths.size(), row.size()), 0);
-        for (std::size_t i = 0; i < row.size(); ++i) {
-            widths[i] = std::max(widths[i], displayWidth(row[i]));
-        }
-    }
-    std::vector<std::string> lines;
-    for (const auto& row : rows) {
-        std::string line = "  ";
-        for (std::size_t i = 0; i < row.size(); ++i) {
-            line += i + 1 == row.size() ? row[i] : padded(row[i], widths[i] + 2);
-        }
-        while (!line.empty() && line.back() == ' ') {
-            line.pop_back();
-        }
-        lines.push_back(std::move(line));
-    }
-    return lines;
-}
-
-}  // namespace
 
 Reporter::Reporter(std::ostream& out, bool quiet, std::optional<std::filesystem::path> svgFolder)
     : out_(out), quiet_(quiet), svgFolder_(std::move(svgFolder)) {}
@@ -148,13 +87,36 @@ bool Reporter::show(const DesktopPicture& picture) {
     for (const std::string& line : tables(picture)) {
         out_ << line << '\n';
     }
+    return writePicture(svg(picture));
+}
+
+bool Reporter::showMenu(const MenuPicture& picture) {
+    for (const std::string& line : menuLines(picture)) {
+        out_ << line << '\n';
+    }
+    return writePicture(menuSvg(picture));
+}
+
+bool Reporter::dialogShown(Duration at, const platform::Alert& alert) {
+    for (const std::string& line : dialogLines(alert)) {
+        out_ << traceLine(at, "dialog", line) << '\n';
+    }
+    return writePicture(dialogSvg(at, alert));
+}
+
+void Reporter::dialogAnswered(Duration at, const platform::Alert& shown, const platform::Alert& answered,
+                              std::int64_t response, bool scripted) {
+    out_ << traceLine(at, "dialog", answerText(shown, answered, response, scripted)) << '\n';
+}
+
+bool Reporter::writePicture(const std::string& svg) {
     if (!svgFolder_) {
         return true;
     }
     ++pictures_;
     const std::filesystem::path file = *svgFolder_ / fmt::format("{:03}.svg", pictures_);
     std::ofstream stream(file, std::ios::binary | std::ios::trunc);
-    stream << svg(picture);
+    stream << svg;
     stream.close();
     if (!stream) {
         out_ << fmt::format("cannot write {}", file.string()) << '\n';

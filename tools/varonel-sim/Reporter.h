@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "Platform/Alerts.h"
 #include "Platform/Geometry.h"
 #include "Platform/SystemLog.h"
 #include "Scenario.h"
@@ -37,8 +38,29 @@ struct DesktopPicture {
     std::vector<std::string> applications;
 };
 
+// The status item and its menu as the user finds them on opening it.
+struct MenuPicture {
+    struct Item {
+        bool separator = false;
+        std::string title;
+        bool checked = false;
+        std::string key;  // as the menu shows it ("⌃⌥⌘S"); empty for none
+        bool enabled = true;
+        bool hasSubmenu = false;
+        std::vector<Item> submenu;
+    };
+    Duration at{};
+    bool statusItem = false;  // false: nothing of the program's on the status bar
+    std::optional<std::string> toolTip;
+    std::string iconPNG;  // the status icon as rendered at two pixels per point; empty when none
+    platform::Size iconSize;
+    std::vector<Item> items;
+};
+
 // Everything the runner prints and draws: the time-stamped trace of the log, the commands as
-// they are played, the `show` tables and pictures, and failed expectations.
+// they are played, the `show` tables and pictures, the status menu, the dialogs as they come up and
+// how they were answered, and failed expectations. Pictures of every kind are numbered in one
+// series.
 class Reporter {
 public:
     Reporter(std::ostream& out, bool quiet, std::optional<std::filesystem::path> svgFolder);
@@ -50,6 +72,14 @@ public:
     // Prints the tables and, with a picture folder, writes the next numbered picture. Returns
     // false when the picture cannot be written.
     bool show(const DesktopPicture& picture);
+    // The menu as `show menu` prints and draws it; false when the picture cannot be written.
+    bool showMenu(const MenuPicture& picture);
+    // A dialog as it comes up, printed whatever the quietness; false when the picture cannot be
+    // written.
+    bool dialogShown(Duration at, const platform::Alert& alert);
+    // What the answer did to the dialog: the text typed, the checkboxes changed, the button chosen.
+    void dialogAnswered(Duration at, const platform::Alert& shown, const platform::Alert& answered,
+                        std::int64_t response, bool scripted);
 
     // "[   12.500] auto-switch  text": virtual seconds with milliseconds, the category, the text.
     static std::string traceLine(Duration at, std::string_view category, std::string_view text);
@@ -58,7 +88,20 @@ public:
     static std::vector<std::string> tables(const DesktopPicture& picture);
     static std::string svg(const DesktopPicture& picture);
 
+    // The text in double quotes as a scenario file writes it, so that it can be copied into one.
+    static std::string quoted(std::string_view text);
+    static std::vector<std::string> menuLines(const MenuPicture& picture);
+    static std::string menuSvg(const MenuPicture& picture);
+    // The accessory view's controls in the order they were added, containers left out.
+    static std::vector<const platform::AlertView*> controls(const platform::Alert& alert);
+    static std::vector<std::string> dialogLines(const platform::Alert& alert);
+    static std::string answerText(const platform::Alert& shown, const platform::Alert& answered,
+                                  std::int64_t response, bool scripted);
+    static std::string dialogSvg(Duration at, const platform::Alert& alert);
+
 private:
+    bool writePicture(const std::string& svg);
+
     std::ostream& out_;
     bool quiet_;
     std::optional<std::filesystem::path> svgFolder_;

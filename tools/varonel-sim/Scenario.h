@@ -88,8 +88,11 @@ struct Wait {
 struct Hotkey {
     char key = 'S';  // S, U, R or a digit 1 to 9
 };
+// A status-menu item: its title and the titles of the items leading to it, from the top.
+using MenuPath = std::vector<std::string>;
+
 struct MenuChoice {
-    std::vector<std::string> path;  // the titles from the status menu down to the item
+    MenuPath path;
 };
 struct Answer {
     std::string button;
@@ -123,22 +126,38 @@ struct ExpectLog {
     std::string text;
     bool present = true;  // false for `expect nolog`
 };
+// A path of one title names the first item with that title at any depth, in menu order.
 struct ExpectMenu {
-    std::string title;
+    MenuPath path;
     bool present = true;  // false for `expect nomenu`
+    std::optional<bool> checked;
+    std::optional<bool> enabled;
+    std::optional<std::string> key;  // as the menu shows it ("⌃⌥⌘S"); empty for none
 };
+// Items of one menu level in this order; others may lie between.
+struct ExpectMenuOrder {
+    std::vector<MenuPath> items;
+};
+// Each detail is checked against the dialog as it came up.
 struct ExpectDialog {
     std::string message;
+    std::optional<std::vector<std::string>> buttons;  // all of them, in order
+    std::optional<std::string> field;                 // the text field's value
+    std::optional<std::string> placeholder;           // the text field's placeholder
+    std::vector<std::pair<std::string, bool>> checkboxes;  // title and state, in this order
+};
+struct Show {
+    enum class What { desktop, menu };
+    What what = What::desktop;
 };
 struct ExpectExit {
     int status = 0;
 };
-struct Show {};
 
 using CommandBody = std::variant<Display, Undisplay, Rearrange, Launch, Quit, Open, Move, WindowAction, Input, Lock,
                                  TrustOff, Grant, Start, Restart, Wait, Hotkey, MenuChoice, Answer, Defaults, Fault,
-                                 ExpectFrame, ExpectFront, ExpectFrontmost, ExpectLog, ExpectMenu, ExpectDialog,
-                                 ExpectExit, Show>;
+                                 ExpectFrame, ExpectFront, ExpectFrontmost, ExpectLog, ExpectMenu, ExpectMenuOrder,
+                                 ExpectDialog, ExpectExit, Show>;
 
 struct Command {
     int line = 0;        // 1-based line of the file

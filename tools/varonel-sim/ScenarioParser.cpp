@@ -18,6 +18,8 @@ namespace {
 struct Word {
     std::string text;
     bool quoted = false;
+    // Where a text holds a "/" written "\/": part of a menu title, not between two titles.
+    std::vector<std::size_t> literalSlashes;
 };
 
 // A mistake in the line being read; the parser adds the line number.
@@ -31,7 +33,7 @@ template <typename... Args>
 }
 
 // Splits a line into words: spaces separate, double quotes hold a text with spaces (a backslash
-// escapes a quote or a backslash), and "#" outside quotes starts a comment.
+// escapes a quote, a backslash or a slash), and "#" outside quotes starts a comment.
 std::vector<Word> splitWords(std::string_view line, std::string& source) {
     std::vector<Word> words;
     std::size_t i = 0;
@@ -57,7 +59,10 @@ std::vector<Word> splitWords(std::string_view line, std::string& source) {
                     closed = true;
                     break;
                 }
-                if (d == '\\' && i < line.size() && (line[i] == '"' || line[i] == '\\')) {
+                if (d == '\\' && i < line.size() && (line[i] == '"' || line[i] == '\\' || line[i] == '/')) {
+                    if (line[i] == '/') {
+                        word.literalSlashes.push_back(word.text.size());
+                    }
                     word.text += line[i++];
                     continue;
                 }
@@ -162,6 +167,24 @@ std::optional<Duration> exactDuration(std::string_view number, Duration unit) {
     return total;
 }
 
+// A menu path's titles: "/" separates them unless it was written "\/".
+MenuPath splitPath(const Word& word) {
+    MenuPath parts(1);
+    for (std::size_t i = 0; i < word.text.size(); ++i) {
+        const bool literal = std::find(word.literalSlashes.begin(), word.literalSlashes.end(), i) !=
+                             word.literalSlashes.end();
+        if (word.text[i] == '/' && !literal) {
+            parts.emplace_back();
+        } else {
+            parts.back() += word.text[i];
+        }
+    }
+    if (std::any_of(parts.begin(), parts.end(), [](const std::string& part) { return part.empty(); })) {
+        fail("bad menu path \"{}\": a title is empty", word.text);
+    }
+    return parts;
+}
+
 // The words of one line, read from left to right.
 class Line {
 public:
@@ -173,6 +196,7 @@ public:
         const Word* word = peek();
         return word != nullptr && !word->quoted && word->text == keyword;
     }
+    bool peekQuoted() const { return peek() != nullptr && peek()->quoted; }
 
     std::string name(std::string_view what) {
         const Word& word = take(what);
@@ -187,6 +211,13 @@ public:
             fail("{} must be a text in double quotes", what);
         }
         return word.text;
+    }
+    MenuPath path(std::string_view what) {
+        const Word& word = take(what);
+        if (!word.quoted) {
+            fail("{} must be a text in double quotes", what);
+        }
+        return splitPath(word);
     }
     platform::Point point(std::string_view what) {
         const Word& word = take(what);
@@ -497,6 +528,83 @@ Fault fault(Line& line, const Names& names) {
     return f;
 }
 
+template <typename T>
+void setOnce(std::optional<T>& slot, T value, std::string_view what) {
+    if (slot) {
+        fail("{} given twice", what);
+    }
+    slot = std::move(value);
+}
+
+ExpectMenu expectMenu(Line& line, bool present) {
+    ExpectMenu e{line.path("menu title"), present, {}, {}, {}};
+    while (present && !line.atEnd()) {
+        const std::string option = line.name("menu item option");
+        if (option == "checked" || option == "unchecked") {
+            setOnce(e.checked, option == "checked", "checked or unchecked");
+        } else if (option == "enabled" || option == "disabled") {
+            setOnce(e.enabled, option == "enabled", "enabled or disabled");
+        } else if (option == "key") {
+            setOnce(e.key, line.text("key equivalent"), "key");
+        } else {
+            fail("unknown menu item option \"{}\": expected checked, unchecked, enabled, disabled or key", option);
+        }
+    }
+    line.end();
+    return e;
+}
+
+ExpectMenuOrder expectMenuOrder(Line& line) {
+    ExpectMenuOrder e;
+    e.items.push_back(line.path("menu title"));
+    while (!line.atEnd()) {
+        e.items.push_back(line.path("menu title"));
+    }
+    if (e.items.size() < 2) {
+        fail("expect menuorder needs at least two items");
+    }
+    const auto parent = [](const MenuPath& path) { return MenuPath(path.begin(), path.end() - 1); };
+    for (const MenuPath& item : e.items) {
+        if (parent(item) != parent(e.items.front())) {
+            fail("expect menuorder names items of one level: \"{}\" lies in another menu than \"{}\"",
+                 item.back(), e.items.front().back());
+        }
+    }
+    return e;
+}
+
+ExpectDialog expectDialog(Line& line) {
+    ExpectDialog e;
+    e.message = line.text("dialog message");
+    while (!line.atEnd()) {
+        const std::string option = line.name("dialog option");
+        if (option == "button") {
+            if (!e.buttons) {
+                e.buttons.emplace();
+            }
+            do {
+                e.buttons->push_back(line.text("button title"));
+            } while (line.peekQuoted());
+        } else if (option == "field") {
+            setOnce(e.field, line.text("field value"), "field");
+        } else if (option == "placeholder") {
+            setOnce(e.placeholder, line.text("placeholder"), "placeholder");
+        } else if (option == "checkbox") {
+            do {
+                std::string title = line.text("checkbox title");
+                const std::string state = line.name("checkbox state");
+                if (state != "on" && state != "off") {
+                    fail("bad checkbox state \"{}\": expected on or off", state);
+                }
+                e.checkboxes.emplace_back(std::move(title), state == "on");
+            } while (line.peekQuoted());
+        } else {
+            fail("unknown dialog option \"{}\": expected button, field, placeholder or checkbox", option);
+        }
+    }
+    return e;
+}
+
 CommandBody expect(Line& line, const Names& names) {
     const std::string what = line.name("what to expect");
     if (what == "frame") {
@@ -541,14 +649,13 @@ CommandBody expect(Line& line, const Names& names) {
         return e;
     }
     if (what == "menu" || what == "nomenu") {
-        ExpectMenu e{line.text("menu title"), what == "menu"};
-        line.end();
-        return e;
+        return expectMenu(line, what == "menu");
+    }
+    if (what == "menuorder") {
+        return expectMenuOrder(line);
     }
     if (what == "dialog") {
-        ExpectDialog e{line.text("dialog message")};
-        line.end();
-        return e;
+        return expectDialog(line);
     }
     if (what == "exit") {
         const std::string status = line.name("exit status");
@@ -560,25 +667,9 @@ CommandBody expect(Line& line, const Names& names) {
         line.end();
         return ExpectExit{value};
     }
-    fail("unknown expectation \"{}\": expected frame, front, frontmost, log, nolog, menu, nomenu, dialog or exit",
+    fail("unknown expectation \"{}\": expected frame, front, frontmost, log, nolog, menu, nomenu, menuorder, "
+         "dialog or exit",
          what);
-}
-
-std::vector<std::string> splitPath(const std::string& path) {
-    std::vector<std::string> parts;
-    std::size_t start = 0;
-    while (true) {
-        const auto slash = path.find('/', start);
-        parts.push_back(path.substr(start, slash == std::string::npos ? std::string::npos : slash - start));
-        if (slash == std::string::npos) {
-            break;
-        }
-        start = slash + 1;
-    }
-    if (std::any_of(parts.begin(), parts.end(), [](const std::string& part) { return part.empty(); })) {
-        fail("bad menu path \"{}\": a title is empty", path);
-    }
-    return parts;
 }
 
 CommandBody command(Line& line, Names& names) {
@@ -698,7 +789,7 @@ CommandBody command(Line& line, Names& names) {
         return Hotkey{key[0]};
     }
     if (verb == "menu") {
-        MenuChoice m{splitPath(line.text("menu title"))};
+        MenuChoice m{line.path("menu title")};
         line.end();
         return m;
     }
@@ -715,8 +806,13 @@ CommandBody command(Line& line, Names& names) {
         return expect(line, names);
     }
     if (verb == "show") {
+        Show s;
+        if (line.peekIs("menu")) {
+            line.keyword("menu");
+            s.what = Show::What::menu;
+        }
         line.end();
-        return Show{};
+        return s;
     }
     fail("unknown command \"{}\"", verb);
 }

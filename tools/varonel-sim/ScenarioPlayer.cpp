@@ -47,16 +47,57 @@ std::uint32_t virtualKey(char key) {
     }
 }
 
-bool menuHasTitle(const platform::Menu& menu, const std::string& title) {
+// A path of one title names the first item with it at any depth, in menu order (an item before
+// its submenu); a longer path leads from the top.
+sim::SimMenu::Found locate(const platform::Menu& menu, const MenuPath& path) {
+    if (path.size() != 1) {
+        return sim::SimMenu::find(menu, path);
+    }
     for (const auto& item : menu.items()) {
-        if (!item->isSeparator() && item->title() == title) {
-            return true;
+        if (!item->isSeparator() && item->title() == path.front()) {
+            return {&menu, item};
         }
-        if (item->submenu() && menuHasTitle(*item->submenu(), title)) {
-            return true;
+        if (item->submenu()) {
+            if (auto found = locate(*item->submenu(), path); found.item) {
+                return found;
+            }
         }
     }
-    return false;
+    return {};
+}
+
+// The path as a scenario writes it.
+std::string pathText(const MenuPath& path) {
+    std::string text;
+    for (const std::string& title : path) {
+        if (!text.empty()) {
+            text += '/';
+        }
+        for (const char c : title) {
+            text += c == '/' ? std::string("\\/") : std::string(1, c);
+        }
+    }
+    return text;
+}
+
+std::vector<MenuPicture::Item> pictureItems(const platform::Menu& menu) {
+    std::vector<MenuPicture::Item> items;
+    for (const auto& item : menu.items()) {
+        MenuPicture::Item entry;
+        entry.separator = item->isSeparator();
+        if (!entry.separator) {
+            entry.title = item->title();
+            entry.checked = item->state() == platform::ControlState::on;
+            entry.key = sim::SimMenu::keyText(*item);
+            entry.enabled = item->isEnabled();
+            entry.hasSubmenu = item->submenu() != nullptr;
+            if (entry.hasSubmenu) {
+                entry.submenu = pictureItems(*item->submenu());
+            }
+        }
+        items.push_back(std::move(entry));
+    }
+    return items;
 }
 
 }  // namespace
@@ -74,6 +115,18 @@ ScenarioPlayer::ScenarioPlayer(const Scenario& scenario, Reporter& reporter, std
             applicationOrder_.push_back(launch->alias);
         }
     }
+    // Dialogs enter the trace in their place: after what was logged before they came up.
+    desktop_->alerts().setWatcher({[this](const sim::SimAlertRecord& record) {
+                                       flushLog();
+                                       if (!reporter_.dialogShown(record.at, record.shown)) {
+                                           fail(line_, "the picture could not be written");
+                                       }
+                                   },
+                                   [this](const sim::SimAlertRecord& record) {
+                                       flushLog();
+                                       reporter_.dialogAnswered(desktop_->loop().elapsed(), record.shown,
+                                                                record.answered, record.response, record.scripted);
+                                   }});
 }
 
 ScenarioPlayer::~ScenarioPlayer() = default;
@@ -170,6 +223,7 @@ void ScenarioPlayer::playWhileRunning(std::size_t terminationsAtStart) {
 }
 
 void ScenarioPlayer::execute(const Command& command) {
+    line_ = command.line;
     reporter_.command(desktop_->loop().elapsed(), command);
     try {
         std::visit([&](const auto& body) { perform(command.line, body); }, command.body);
@@ -443,16 +497,12 @@ void ScenarioPlayer::perform(int, const Hotkey& command) {
 }
 
 void ScenarioPlayer::perform(int, const MenuChoice& command) {
-    sim::SimStatusBar& bar = desktop_->statusBar();
-    if (bar.itemCount() == 0) {
+    const sim::SimStatusItem* item = statusItem();
+    if (item == nullptr) {
         error("there is no status item to open");
     }
-    if (!bar.item(bar.itemCount() - 1).choose(command.path)) {
-        std::string path;
-        for (const auto& title : command.path) {
-            path += (path.empty() ? "" : "/") + title;
-        }
-        error("the status menu has no item \"{}\" that can be chosen", path);
+    if (!item->choose(command.path)) {
+        error("the status menu has no item \"{}\" that can be chosen", pathText(command.path));
     }
 }
 
@@ -615,35 +665,142 @@ void ScenarioPlayer::perform(int line, const ExpectLog& command) {
 }
 
 void ScenarioPlayer::perform(int line, const ExpectMenu& command) {
-    sim::SimStatusBar& bar = desktop_->statusBar();
-    const bool present = bar.itemCount() > 0 && bar.item(bar.itemCount() - 1).menu() &&
-                         menuHasTitle(*bar.item(bar.itemCount() - 1).menu(), command.title);
-    if (present != command.present) {
-        std::string lines;
-        if (bar.itemCount() > 0) {
-            for (const auto& text : bar.item(bar.itemCount() - 1).menuLines()) {
-                lines += "\n    " + text;
-            }
-        }
+    const platform::Menu* menu = statusMenu();
+    const auto found = menu != nullptr ? locate(*menu, command.path) : sim::SimMenu::Found{};
+    if ((found.item != nullptr) != command.present) {
         fail(line, fmt::format("menu: expected {}an item \"{}\"; the menu reads:{}", command.present ? "" : "no ",
-                               command.title, lines.empty() ? " (no status menu)" : lines));
+                               pathText(command.path), menuReads()));
+        return;
+    }
+    if (!found.item) {
+        return;
+    }
+    const platform::MenuItem& item = *found.item;
+    std::string problems;
+    const auto problem = [&](const std::string& text) { problems += (problems.empty() ? "" : "; ") + text; };
+    const bool checked = item.state() == platform::ControlState::on;
+    if (command.checked && *command.checked != checked) {
+        problem(fmt::format("expected {}, found {}", *command.checked ? "checked" : "unchecked",
+                            checked ? "checked" : "unchecked"));
+    }
+    if (command.enabled && *command.enabled != item.isEnabled()) {
+        problem(fmt::format("expected {}, found {}", *command.enabled ? "enabled" : "disabled",
+                            item.isEnabled() ? "enabled" : "disabled"));
+    }
+    const std::string key = sim::SimMenu::keyText(item);
+    if (command.key && *command.key != key) {
+        problem(fmt::format("expected key \"{}\", found {}", *command.key,
+                            key.empty() ? "no key" : fmt::format("\"{}\"", key)));
+    }
+    if (!problems.empty()) {
+        fail(line, fmt::format("menu \"{}\": {}", pathText(command.path), problems));
+    }
+}
+
+void ScenarioPlayer::perform(int line, const ExpectMenuOrder& command) {
+    const platform::Menu* menu = statusMenu();
+    const auto first = menu != nullptr ? locate(*menu, command.items.front()) : sim::SimMenu::Found{};
+    if (!first.item) {
+        fail(line, fmt::format("menuorder: no item \"{}\"; the menu reads:{}", pathText(command.items.front()),
+                               menuReads()));
+        return;
+    }
+    const auto& items = first.menu->items();
+    std::string level;
+    for (const auto& item : items) {
+        if (!item->isSeparator()) {
+            level += fmt::format(" \"{}\"", item->title());
+        }
+    }
+    auto at = std::find(items.begin(), items.end(), first.item);
+    for (std::size_t i = 1; i < command.items.size(); ++i) {
+        const std::string& title = command.items[i].back();
+        const auto next = std::find_if(at + 1, items.end(), [&](const std::shared_ptr<platform::MenuItem>& item) {
+            return !item->isSeparator() && item->title() == title;
+        });
+        if (next == items.end()) {
+            fail(line, fmt::format("menuorder: expected \"{}\" after \"{}\"; that level reads:{}", title,
+                                   command.items[i - 1].back(), level));
+            return;
+        }
+        at = next;
     }
 }
 
 void ScenarioPlayer::perform(int line, const ExpectDialog& command) {
     const auto& shown = desktop_->alerts().shown();
-    for (std::size_t i = dialogMark_; i < shown.size(); ++i) {
+    const platform::Alert* dialog = nullptr;
+    for (std::size_t i = dialogMark_; i < shown.size() && dialog == nullptr; ++i) {
         if (shown[i].shown.messageText == command.message) {
             dialogMark_ = i + 1;
-            return;
+            dialog = &shown[i].shown;
         }
     }
-    std::string seen;
-    for (std::size_t i = dialogMark_; i < shown.size(); ++i) {
-        seen += fmt::format(" \"{}\"", shown[i].shown.messageText);
+    if (dialog == nullptr) {
+        std::string seen;
+        for (std::size_t i = dialogMark_; i < shown.size(); ++i) {
+            seen += ' ';
+            seen += Reporter::quoted(shown[i].shown.messageText);
+        }
+        fail(line, fmt::format("dialog: expected {}; shown since the previous match:{}",
+                               Reporter::quoted(command.message), seen.empty() ? " none" : seen));
+        return;
     }
-    fail(line, fmt::format("dialog: expected \"{}\"; shown since the previous match:{}", command.message,
-                           seen.empty() ? " none" : seen));
+
+    std::string problems;
+    const auto problem = [&](const std::string& text) { problems += (problems.empty() ? "" : "; ") + text; };
+    const auto quotedList = [](const std::vector<std::string>& texts) {
+        std::string list;
+        for (const auto& text : texts) {
+            list += fmt::format("{}\"{}\"", list.empty() ? "" : " ", text);
+        }
+        return list.empty() ? std::string("none") : list;
+    };
+    if (command.buttons && *command.buttons != dialog->buttonTitles) {
+        problem(fmt::format("expected buttons {}, found {}", quotedList(*command.buttons),
+                            quotedList(dialog->buttonTitles)));
+    }
+    const auto controls = Reporter::controls(*dialog);
+    if (command.field || command.placeholder) {
+        const auto field = std::find_if(controls.begin(), controls.end(), [](const platform::AlertView* control) {
+            return control->kind == platform::AlertView::Kind::textField;
+        });
+        if (field == controls.end()) {
+            problem("expected a text field, found none");
+        } else {
+            if (command.field && *command.field != (*field)->text) {
+                problem(fmt::format("expected field \"{}\", found \"{}\"", *command.field, (*field)->text));
+            }
+            if (command.placeholder && *command.placeholder != (*field)->placeholder) {
+                problem(fmt::format("expected placeholder \"{}\", found \"{}\"", *command.placeholder,
+                                    (*field)->placeholder));
+            }
+        }
+    }
+    // In this order, others may lie between.
+    auto from = controls.begin();
+    for (const auto& [title, on] : command.checkboxes) {
+        const auto found = std::find_if(from, controls.end(), [&](const platform::AlertView* control) {
+            return control->kind == platform::AlertView::Kind::checkbox && control->text == title;
+        });
+        if (found == controls.end()) {
+            problem(fmt::format("expected checkbox \"{}\"{}, found none", title,
+                                from == controls.begin() ? "" : " further down"));
+            break;
+        }
+        if ((*found)->on != on) {
+            problem(fmt::format("expected checkbox \"{}\" {}, found it {}", title, on ? "on" : "off",
+                                on ? "off" : "on"));
+        }
+        from = found + 1;
+    }
+    if (!problems.empty()) {
+        std::string reads;
+        for (const std::string& text : Reporter::dialogLines(*dialog)) {
+            reads += "\n    " + text;
+        }
+        fail(line, fmt::format("dialog {}: {}; it came up as:{}", Reporter::quoted(command.message), problems, reads));
+    }
 }
 
 void ScenarioPlayer::perform(int line, const ExpectExit& command) {
@@ -659,8 +816,10 @@ void ScenarioPlayer::perform(int line, const ExpectExit& command) {
     }
 }
 
-void ScenarioPlayer::perform(int line, const Show&) {
-    if (!reporter_.show(picture())) {
+void ScenarioPlayer::perform(int line, const Show& command) {
+    const bool written =
+        command.what == Show::What::menu ? reporter_.showMenu(menuPicture()) : reporter_.show(picture());
+    if (!written) {
         fail(line, "the picture could not be written");
     }
 }
@@ -676,6 +835,49 @@ std::string ScenarioPlayer::applicationName(Pid pid) const {
     }
     const auto found = aliases_.find(pid);
     return found == aliases_.end() ? fmt::format("pid {}", pid) : found->second;
+}
+
+const sim::SimStatusItem* ScenarioPlayer::statusItem() const {
+    const sim::SimStatusBar& bar = desktop_->statusBar();
+    return bar.itemCount() == 0 ? nullptr : &bar.item(bar.itemCount() - 1);
+}
+
+const platform::Menu* ScenarioPlayer::statusMenu() const {
+    const sim::SimStatusItem* item = statusItem();
+    return item != nullptr ? item->menu().get() : nullptr;
+}
+
+std::string ScenarioPlayer::menuReads() const {
+    const sim::SimStatusItem* item = statusItem();
+    std::string lines;
+    if (item != nullptr) {
+        for (const auto& text : item->menuLines()) {
+            lines += "\n    " + text;
+        }
+    }
+    return lines.empty() ? " (no status menu)" : lines;
+}
+
+// Read from what the program put on the status bar, as the user finds it on opening the menu.
+// Looking does not count as input: the program is not told of it.
+MenuPicture ScenarioPlayer::menuPicture() const {
+    MenuPicture result;
+    result.at = desktop_->loop().elapsed();
+    const sim::SimStatusItem* item = statusItem();
+    if (item == nullptr) {
+        return result;
+    }
+    result.statusItem = true;
+    result.toolTip = item->toolTip();
+    if (const auto image = item->image()) {
+        result.iconSize = image->size();
+        // The icon as the icon test renders it, at two pixels per point.
+        result.iconPNG = item->renderImage(2).bitmap.png();
+    }
+    if (item->menu()) {
+        result.items = pictureItems(*item->menu());
+    }
+    return result;
 }
 
 DesktopPicture ScenarioPlayer::picture() const {

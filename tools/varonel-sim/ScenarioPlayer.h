@@ -81,6 +81,7 @@ private:
     void perform(int line, const ExpectFrontmost& command);
     void perform(int line, const ExpectLog& command);
     void perform(int line, const ExpectMenu& command);
+    void perform(int line, const ExpectMenuOrder& command);
     void perform(int line, const ExpectDialog& command);
     void perform(int line, const ExpectExit& command);
     void perform(int line, const Show& command);
@@ -97,6 +98,13 @@ private:
     std::string windowName(platform::Element element) const;
     std::string applicationName(platform::Pid pid) const;
     DesktopPicture picture() const;
+    // The program's status item (the latest one made); none when there is none.
+    const sim::SimStatusItem* statusItem() const;
+    // The status item's menu; none without status item or menu.
+    const platform::Menu* statusMenu() const;
+    MenuPicture menuPicture() const;
+    // The status menu's lines, to say what was found when a menu expectation fails.
+    std::string menuReads() const;
 
     const Scenario& scenario_;
     Reporter& reporter_;
@@ -108,6 +116,7 @@ private:
     // unopenable`), apart from the scenario's own folder so that nothing stored there is touched.
     std::optional<sim::TemporaryFolder> unopenableSupport_;
     std::size_t next_ = 0;
+    int line_ = 0;  // the line of the command being played
     bool aborted_ = false;
     int failures_ = 0;
 

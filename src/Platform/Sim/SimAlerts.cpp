@@ -48,6 +48,10 @@ std::int64_t SimAlerts::runModal(Alert& alert) {
         answer = std::move(answers_.front());
         answers_.pop_front();
     }
+    record.scripted = answer.has_value();
+    if (const auto shown = watcher_.shown) {
+        shown(record);
+    }
 
     const auto lastButton = static_cast<std::int64_t>(alert.buttonTitles.size()) - 1;
     std::int64_t chosen = lastButton;
@@ -88,8 +92,10 @@ std::int64_t SimAlerts::runModal(Alert& alert) {
     activationsAtLastAlert_ = activations_();
     record.answered = alert;
     record.response = Alert::firstButtonReturn + chosen;
-    record.scripted = answer.has_value();
     records_.push_back(record);
+    if (const auto answered = watcher_.answered) {
+        answered(records_.back());
+    }
     return record.response;
 }
 

@@ -64,6 +64,13 @@ struct SimAlertRecord {
     platform::Duration at{0};         // virtual time the alert appeared
 };
 
+// Told of every alert twice: when it comes up (the record holds it as shown, not yet answered) and
+// once it has been answered.
+struct SimAlertWatcher {
+    std::function<void(const SimAlertRecord&)> shown;
+    std::function<void(const SimAlertRecord&)> answered;
+};
+
 // Modal alerts answered from a queue of scripted answers. An alert without a scripted answer is
 // answered with its last button (usually "Cancel") and recorded as unscripted, so that a missing
 // answer fails a test rather than hanging it. An answer that names a button or checkbox the alert
@@ -82,6 +89,7 @@ public:
     const std::vector<SimAlertRecord>& shown() const { return records_; }
     std::size_t unscriptedCount() const;
     bool isRunning() const { return running_ > 0; }
+    void setWatcher(SimAlertWatcher watcher) { watcher_ = std::move(watcher); }
     void clear() {
         answers_.clear();
         records_.clear();
@@ -94,6 +102,7 @@ private:
     SimMainLoop& loop_;
     std::function<std::size_t()> activations_;
     std::deque<SimAlertAnswer> answers_;
+    SimAlertWatcher watcher_;
     std::vector<SimAlertRecord> records_;
     std::size_t activationsAtLastAlert_ = 0;
     int running_ = 0;

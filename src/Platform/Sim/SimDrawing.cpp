@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <fstream>
 #include <stdexcept>
 
 #include <cairo.h>
@@ -142,14 +143,33 @@ int SimBitmap::alpha(int x, int y) const {
                             24);
 }
 
-bool SimBitmap::writePNG(const std::filesystem::path& file) const {
+std::string SimBitmap::png() const {
     if (width_ <= 0 || height_ <= 0) {
-        return false;
+        return {};
     }
     std::vector<std::uint32_t> copy = pixels_;
     const Surface surface(cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(copy.data()),
                                                               CAIRO_FORMAT_ARGB32, width_, height_, width_ * 4));
-    return cairo_surface_write_to_png(surface.get(), file.c_str()) == CAIRO_STATUS_SUCCESS;
+    std::string bytes;
+    const auto append = [](void* closure, const unsigned char* data, unsigned int length) {
+        static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
+        return CAIRO_STATUS_SUCCESS;
+    };
+    if (cairo_surface_write_to_png_stream(surface.get(), append, &bytes) != CAIRO_STATUS_SUCCESS) {
+        return {};
+    }
+    return bytes;
+}
+
+bool SimBitmap::writePNG(const std::filesystem::path& file) const {
+    const std::string bytes = png();
+    if (bytes.empty()) {
+        return false;
+    }
+    std::ofstream stream(file, std::ios::binary | std::ios::trunc);
+    stream.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    stream.close();
+    return static_cast<bool>(stream);
 }
 
 SimRendering renderImage(const platform::Image& image, platform::Size points, double scale) {

@@ -33,6 +33,8 @@ public:
     // The coverage of one pixel, 0 (transparent) to 255 (opaque); column x from the left, row y
     // from the top.
     int alpha(int x, int y) const;
+    // The bitmap as a PNG file's bytes; empty when it cannot be encoded.
+    std::string png() const;
     // Returns whether the file was written.
     bool writePNG(const std::filesystem::path& file) const;
 

@@ -13,27 +13,6 @@ namespace SimMenu {
 
 namespace {
 
-std::string keyText(const MenuItem& item) {
-    std::string text;
-    const ModifierFlags mask = item.keyEquivalentModifierMask();
-    if (contains(mask, ModifierFlags::control)) {
-        text += "⌃";
-    }
-    if (contains(mask, ModifierFlags::option)) {
-        text += "⌥";
-    }
-    if (contains(mask, ModifierFlags::shift)) {
-        text += "⇧";
-    }
-    if (contains(mask, ModifierFlags::command)) {
-        text += "⌘";
-    }
-    for (char c : item.keyEquivalent()) {
-        text += (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-    }
-    return text;
-}
-
 void describe(const Menu& menu, std::size_t depth, std::vector<std::string>& lines) {
     const std::string indent(depth * 2, ' ');
     for (const auto& item : menu.items()) {
@@ -69,27 +48,55 @@ std::shared_ptr<MenuItem> find(const Menu& menu, const std::string& title) {
 
 }  // namespace
 
+std::string keyText(const MenuItem& item) {
+    std::string text;
+    if (item.keyEquivalent().empty()) {
+        return text;
+    }
+    const ModifierFlags mask = item.keyEquivalentModifierMask();
+    if (contains(mask, ModifierFlags::control)) {
+        text += "⌃";
+    }
+    if (contains(mask, ModifierFlags::option)) {
+        text += "⌥";
+    }
+    if (contains(mask, ModifierFlags::shift)) {
+        text += "⇧";
+    }
+    if (contains(mask, ModifierFlags::command)) {
+        text += "⌘";
+    }
+    for (char c : item.keyEquivalent()) {
+        text += (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+    }
+    return text;
+}
+
 std::vector<std::string> lines(const Menu& menu) {
     std::vector<std::string> result;
     describe(menu, 0, result);
     return result;
 }
 
-bool choose(const Menu& menu, const std::vector<std::string>& titles) {
-    const Menu* level = &menu;
-    std::shared_ptr<MenuItem> item;
+Found find(const Menu& menu, const std::vector<std::string>& titles) {
+    Found found{&menu, nullptr};
     for (std::size_t i = 0; i < titles.size(); ++i) {
-        item = find(*level, titles[i]);
-        if (!item) {
-            return false;
-        }
-        if (i + 1 < titles.size()) {
-            if (!item->submenu()) {
-                return false;
+        if (i > 0) {
+            if (!found.item->submenu()) {
+                return {};
             }
-            level = item->submenu().get();
+            found.menu = found.item->submenu().get();
+        }
+        found.item = find(*found.menu, titles[i]);
+        if (!found.item) {
+            return {};
         }
     }
+    return found;
+}
+
+bool choose(const Menu& menu, const std::vector<std::string>& titles) {
+    const std::shared_ptr<MenuItem> item = find(menu, titles).item;
     if (!item || !item->isEnabled() || !item->action() || !item->action()->perform) {
         return false;
     }

@@ -21,9 +21,22 @@ namespace SimMenu {
 // platform's order (two spaces before it), and "  (disabled)" when it cannot be chosen.
 std::vector<std::string> lines(const platform::Menu& menu);
 
-// Finds the item by its title and those of the items leading to it (the first match at each
-// level) and chooses it. Returns whether an action ran: a missing, disabled or action-less item
-// does nothing.
+// The key equivalent as the menu shows it: the modifier symbols in the platform's order, then the
+// key in upper case ("⌃⌥⌘S"); empty when the item has no key.
+std::string keyText(const platform::MenuItem& item);
+
+// An item and the menu that holds it.
+struct Found {
+    const platform::Menu* menu = nullptr;
+    std::shared_ptr<platform::MenuItem> item;  // none when nothing was found
+};
+
+// Finds the item by its title and those of the items leading to it, from the top (the first
+// match at each level).
+Found find(const platform::Menu& menu, const std::vector<std::string>& titles);
+
+// Finds the item as `find` does and chooses it. Returns whether an action ran: a missing,
+// disabled or action-less item does nothing.
 bool choose(const platform::Menu& menu, const std::vector<std::string>& titles);
 
 }  // namespace SimMenu
