@@ -199,6 +199,7 @@ TEST(ScenarioParser, RejectsBadFilesWithTheLineNumber) {
         {"wait 3days", 4, "bad duration \"3days\""},
         {"wait", 4, "missing duration"},
         {"open mail as M2 0,0 10x10 late soon", 4, "bad delay \"soon\""},
+        {"open mail as M2 0,0 10x10 late 1e300", 4, "bad delay \"1e300\""},
         {"hotkey X", 4, "unknown hot key \"X\""},
         {"hotkey 0", 4, "unknown hot key \"0\""},
         {"menu Apply", 4, "must be a text in double quotes"},

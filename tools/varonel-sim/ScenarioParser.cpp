@@ -340,9 +340,10 @@ Open open(Line& line, Names& names) {
             // A bare number counts milliseconds.
             const Word* word = line.peek();
             if (word != nullptr && !word->quoted) {
-                if (const auto ms = parseNumber(word->text); ms && *ms >= 0) {
+                // Read as a duration in milliseconds, with the same bounds as a written-out one.
+                if (const auto delay = parseDuration(std::string(word->text) + "ms")) {
                     line.name("delay");
-                    o.late = std::chrono::duration_cast<Duration>(std::chrono::duration<double, std::milli>(*ms));
+                    o.late = *delay;
                     continue;
                 }
             }
