@@ -22,8 +22,10 @@ constexpr const char* upsertStatement =
 constexpr const char* fetchAllStatement = "SELECT * FROM layouts ORDER BY createdAt ASC";
 constexpr const char* fetchMatchingStatement = "SELECT * FROM layouts WHERE monitorBucket = ? ORDER BY createdAt ASC";
 // Ids are read in either letter case, so they are matched without regard to it: a row whose id was
-// written in lower case is reached like any other.
-constexpr const char* deleteStatement = "DELETE FROM layouts WHERE id = ? COLLATE NOCASE";
+// written in lower case is reached like any other. The ids are compared in the primary key's index,
+// which holds nothing else, rather than in every row with its documents.
+constexpr const char* deleteStatement =
+    "DELETE FROM layouts WHERE rowid IN (SELECT rowid FROM layouts WHERE id = ? COLLATE NOCASE)";
 
 double secondsSinceEpoch(TimePoint time) {
     return time.time_since_epoch().count();

@@ -160,7 +160,7 @@ TEST_P(AppDelegateDatabaseFailureTest, ReportsTheErrorAndEndsWithStatusOneBefore
     advance(60s);
     EXPECT_EQ(desktop.logEntries().size(), 1u);
     EXPECT_EQ(desktop.loop().pendingWorkItems(), 0u);
-    EXPECT_EQ(testing::fileContents(file), bytes);
+    EXPECT_TRUE(testing::fileContents(file) == bytes) << "the bytes of " << file << " changed";
 }
 
 // A database from an earlier start with a named setup, closed when that start ended.

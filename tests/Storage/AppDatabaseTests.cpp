@@ -184,8 +184,15 @@ TEST_F(AppDatabaseTest, StartFailsOnAFileThatOpensButCannotBeUsedAndLeavesItAsIt
              return "the database file cannot be written: " + file.string();
          },
          SQLITE_READONLY},
-        {"damaged index page",
+        // From an older version, so that opening it would write at once if it were not refused.
+        {"damaged index page, a migration due",
          [](const std::filesystem::path& file) {
+             {
+                 DirectConnection connection(file);
+                 connection.exec(std::string("DELETE FROM ") + DatabaseMigrator::bookkeepingTable +
+                                 " WHERE identifier = 'v3_add_layout_zorder'");
+                 connection.exec("ALTER TABLE layouts DROP COLUMN zOrderData");
+             }
              const std::int64_t page = testing::damageIndexPage(file, "sqlite_autoindex_setups_1");
              return "the database file is damaged: " + file.string() + ": Page " + std::to_string(page) +
                     ": btreeInitPage() returns error code 11";
@@ -207,7 +214,7 @@ TEST_F(AppDatabaseTest, StartFailsOnAFileThatOpensButCannotBeUsedAndLeavesItAsIt
             EXPECT_EQ(error.what(), description);
             EXPECT_EQ(error.resultCode(), c.resultCode);
         }
-        EXPECT_EQ(testing::fileContents(file), before);
+        EXPECT_TRUE(testing::fileContents(file) == before) << "the file's bytes changed";
     }
 }
 

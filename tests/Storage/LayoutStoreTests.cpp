@@ -64,14 +64,16 @@ TEST_F(LayoutStoreTest, RunsItsStatementsEachInOneTransaction) {
     store.remove(layout.id);
     EXPECT_EQ(trace.takeWrites(), (std::vector<std::string>{
                                   "BEGIN IMMEDIATE",
-                                  "DELETE FROM layouts WHERE id = ? COLLATE NOCASE",
+                                  "DELETE FROM layouts WHERE rowid IN "
+                                  "(SELECT rowid FROM layouts WHERE id = ? COLLATE NOCASE)",
                                   "    INSERT OR REPLACE INTO layouts\n"
                                   "    (id, name, positionsData, monitorBucket, windowOrderData, focusedBundleID, "
                                   "createdAt, lastUsedAt, zOrderData)\n"
                                   "    VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)",
                                   "COMMIT",
                                   "BEGIN IMMEDIATE",
-                                  "DELETE FROM layouts WHERE id = ? COLLATE NOCASE",
+                                  "DELETE FROM layouts WHERE rowid IN "
+                                  "(SELECT rowid FROM layouts WHERE id = ? COLLATE NOCASE)",
                                   "COMMIT",
                               }));
     store.fetchAll();
