@@ -84,6 +84,12 @@ public:
     template <typename Bind>
     void write(const char* sql, Bind bind) {
         exec("BEGIN IMMEDIATE");
+        run(sql, bind);
+        exec("COMMIT");
+    }
+    // One statement, prepared for this call, in the transaction the caller began.
+    template <typename Bind>
+    void run(const char* sql, Bind bind) {
         sqlite3_stmt* statement = prepare(sql);
         bind(statement);
         const int result = sqlite3_step(statement);
@@ -91,7 +97,6 @@ public:
         if (result != SQLITE_DONE) {
             throw std::runtime_error(sqlite3_errmsg(db_));
         }
-        exec("COMMIT");
     }
 
 private:
@@ -99,6 +104,8 @@ private:
 };
 
 // The statements exactly as the stores run them.
+constexpr const char* deleteStatement =
+    "DELETE FROM layouts WHERE rowid IN (SELECT rowid FROM layouts WHERE id = ? COLLATE NOCASE)";
 constexpr const char* upsertStatement =
     "    INSERT OR REPLACE INTO layouts\n"
     "    (id, name, positionsData, monitorBucket, windowOrderData, focusedBundleID, createdAt, lastUsedAt, zOrderData)\n"
@@ -237,7 +244,8 @@ void BM_DirectZOrderWrite(benchmark::State& state) {
 }
 BENCHMARK(BM_DirectZOrderWrite);
 
-// Storing a layout: its three documents written and the row inserted or replaced.
+// Storing a layout: its three documents written, a row of the same id in another letter case removed,
+// and the row inserted or replaced.
 
 void BM_LayoutStoreUpsert(benchmark::State& state) {
     testing::TemporaryFolder folder;
@@ -261,7 +269,10 @@ void BM_DirectUpsert(benchmark::State& state) {
     for (auto _ : state) {
         const DirectDocuments documents = writeDirectly(layout);
         const std::string id = layout.id.toString();
-        db.write(upsertStatement, [&](sqlite3_stmt* statement) {
+        // The row of the same id in another letter case first, then the row itself, in one transaction.
+        db.exec("BEGIN IMMEDIATE");
+        db.run(deleteStatement, [&](sqlite3_stmt* statement) { bindText(statement, 1, id); });
+        db.run(upsertStatement, [&](sqlite3_stmt* statement) {
             bindText(statement, 1, id);
             bindText(statement, 2, *layout.name);
             bindBlob(statement, 3, documents.positions);
@@ -272,6 +283,7 @@ void BM_DirectUpsert(benchmark::State& state) {
             sqlite3_bind_double(statement, 8, layout.lastUsedAt.time_since_epoch().count());
             bindBlob(statement, 9, documents.zOrder);
         });
+        db.exec("COMMIT");
     }
 }
 BENCHMARK(BM_DirectUpsert);

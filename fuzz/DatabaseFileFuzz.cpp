@@ -72,6 +72,7 @@ void readEverything(AppDatabase& database) {
         guarded([&] { setups.defaultLayoutID(signature); });
         guarded([&] { setups.lastUsedLayout(signature); });
         guarded([&] { setups.autoRememberLayout(signature); });
+        guarded([&] { setups.autoRememberPositions(signature); });
         guarded([&] { setups.autoRememberZOrder(signature); });
     }
 }

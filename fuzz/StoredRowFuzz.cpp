@@ -155,6 +155,12 @@ void readSetup() {
     readSetupColumn([&] { setups.autoRememberZOrder(signature); });
     std::optional<Layout> captured;
     readSetupColumn([&] { captured = setups.autoRememberLayout(signature); });
+    std::optional<PositionsMap> positions;
+    readSetupColumn([&] { positions = setups.autoRememberPositions(signature); });
+    // Read alone, the positions fail only where they fail in the whole arrangement, and are the same.
+    if (captured && (!positions || !fuzz::sameBits(*positions, captured->positions))) {
+        fuzz::fail("the captured positions read alone differ from those of the arrangement");
+    }
     if (!captured) {
         return;
     }

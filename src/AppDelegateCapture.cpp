@@ -199,9 +199,9 @@ void AppDelegate::completeCapture(const std::string& trigger, const std::string&
     // The stores exist: no trigger is installed before start-up has opened them.
     PositionsMap existing;
     try {
-        if (auto stored = setupStore->autoRememberLayout(signature)) {
-            existing = std::move(stored->positions);
-        }
+        // The positions alone: a window order or focus of the wrong kind beside them must not cost
+        // the stored positions of the applications that are not running.
+        existing = setupStore->autoRememberPositions(signature);
     } catch (const StorageError& error) {
         // Taking this for "nothing stored" would drop the stored positions of every application
         // that is not running now.

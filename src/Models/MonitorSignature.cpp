@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <optional>
 
 #include <fmt/format.h>
@@ -13,11 +14,28 @@ namespace varonel::MonitorSignature {
 
 namespace {
 
+// A frame value truncated toward zero. Beyond the 64-bit range it saturates at the range's end and a
+// value that is no number counts as 0, so that every display without a UUID still has an id and
+// still counts in the signature.
+std::int64_t truncatedFrameValue(double value) {
+    // 2^63, exactly: every double below it and above its negative converts without overflow.
+    constexpr double limit = 9223372036854775808.0;
+    if (std::isnan(value)) {
+        return 0;
+    }
+    if (value >= limit) {
+        return std::numeric_limits<std::int64_t>::max();
+    }
+    if (value <= -limit) {
+        return std::numeric_limits<std::int64_t>::min();
+    }
+    return static_cast<std::int64_t>(value);
+}
+
 // A display's frame written as "x,y:wxh", each number truncated toward zero.
 std::string frameForm(const platform::Rect& frame) {
-    const auto truncated = [](double value) { return static_cast<long long>(std::trunc(value)); };
-    return fmt::format("{},{}:{}x{}", truncated(frame.origin.x), truncated(frame.origin.y),
-                       truncated(frame.size.width), truncated(frame.size.height));
+    return fmt::format("{},{}:{}x{}", truncatedFrameValue(frame.origin.x), truncatedFrameValue(frame.origin.y),
+                       truncatedFrameValue(frame.size.width), truncatedFrameValue(frame.size.height));
 }
 
 std::optional<Display> display(const platform::Screen& screen, platform::Screens& screens) {

@@ -1,5 +1,7 @@
 #include "Storage/DatabaseMigrator.h"
 
+#include <algorithm>
+#include <set>
 #include <string>
 
 #include <SQLiteCpp/Statement.h>
@@ -12,7 +14,27 @@ void DatabaseMigrator::registerMigration(std::string identifier, Migration migra
     steps_.push_back(Step{std::move(identifier), std::move(migration)});
 }
 
+bool DatabaseMigrator::migrationDue(DatabasePool& pool) const {
+    return pool.read([&](SQLite::Database& db) {
+        if (!db.tableExists(bookkeepingTable)) {
+            return true;
+        }
+        std::set<std::string> applied;
+        SQLite::Statement query(db, std::string("SELECT identifier FROM ") + bookkeepingTable);
+        while (query.executeStep()) {
+            applied.insert(query.getColumn(0).getString());
+        }
+        return std::any_of(steps_.begin(), steps_.end(),
+                           [&](const Step& step) { return !applied.contains(step.identifier); });
+    });
+}
+
 void DatabaseMigrator::migrate(DatabasePool& pool) const {
+    // Looked at without the write lock first: a file that is up to date is only read, so another
+    // program holding the write lock does not keep it from opening.
+    if (!migrationDue(pool)) {
+        return;
+    }
     const std::string table = bookkeepingTable;
     pool.write([&](SQLite::Database& db) {
         db.exec("CREATE TABLE IF NOT EXISTS " + table + " (identifier TEXT NOT NULL PRIMARY KEY)");

@@ -24,10 +24,14 @@ public:
 
     // Applies every registered migration not yet recorded, each in its own write transaction together
     // with its record. A failing migration leaves the ones before it applied and fails the call.
-    // Recorded identifiers that are not registered here are left alone.
+    // Recorded identifiers that are not registered here are left alone. When none is due, the call
+    // only reads.
     void migrate(DatabasePool& pool) const;
 
 private:
+    // Whether a registered migration is not yet recorded, read in a read transaction.
+    bool migrationDue(DatabasePool& pool) const;
+
     struct Step {
         std::string identifier;
         Migration migration;

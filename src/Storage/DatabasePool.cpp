@@ -2,7 +2,10 @@
 
 #include <sqlite3.h>
 
+#include <string>
 #include <utility>
+
+#include <SQLiteCpp/Statement.h>
 
 namespace varonel {
 namespace {
@@ -17,15 +20,36 @@ void configure(SQLite::Database& connection) {
     connection.exec("PRAGMA foreign_keys = ON");
 }
 
+// SQLite's own check of the file's structure, which reads every page; a damaged file fails with
+// the check's first message. Run before anything is written, since writing through a broken
+// index (a second row under a key that exists) would make the damage worse.
+void checkStructure(SQLite::Database& writer, const std::filesystem::path& path) {
+    SQLite::Statement check(writer, "PRAGMA quick_check");
+    std::string message = check.executeStep() ? check.getColumn(0).getString() : "no answer from the check";
+    if (message == "ok") {
+        return;
+    }
+    // The first message comes under a heading naming the schema ("*** in database main ***").
+    if (message.starts_with("*** ")) {
+        if (const auto lineEnd = message.find('\n'); lineEnd != std::string::npos) {
+            message.erase(0, lineEnd + 1);
+        }
+    }
+    throw StorageError("the database file is damaged: " + path.string() + ": " + message, SQLITE_CORRUPT);
+}
+
 SQLite::Database openWriter(const std::filesystem::path& path) {
     try {
         SQLite::Database writer(path, writerFlags, DatabasePool::writerBusyTimeoutMilliseconds);
-        // SQLite opens a write-protected file read-only without a word; every write would then fail
-        // one by one, long after start-up.
+        // The first statement reads the file's header, so a file that is not a database fails here;
+        // and only once the header is read does SQLite know whether it lets the file be written.
+        writer.exec("PRAGMA schema_version");
+        // SQLite opens a write-protected file, or one whose header forbids writing, read-only without
+        // a word; every write would then fail one by one, long after start-up.
         if (sqlite3_db_readonly(writer.getHandle(), "main") == 1) {
             throw StorageError("the database file cannot be written: " + path.string(), SQLITE_READONLY);
         }
-        // Also the first statement to read the file, so a file that is not a database fails here.
+        checkStructure(writer, path);
         writer.exec("PRAGMA journal_mode = WAL");
         configure(writer);
         return writer;

@@ -31,7 +31,9 @@ public:
     // index in the middle of an update, takes the write lock to read it safely.
     static constexpr int writerBusyTimeoutMilliseconds = 20;
 
-    // Opens (creating when missing) the file; fails with StorageError when it cannot be used as a database.
+    // Opens (creating when missing) the file; fails with StorageError when it cannot be used as a
+    // database: not a database, not writable, or damaged (SQLite's quick check finds a fault).
+    // Nothing is written to the file before these checks have passed.
     explicit DatabasePool(const std::filesystem::path& path);
     ~DatabasePool();
     DatabasePool(const DatabasePool&) = delete;

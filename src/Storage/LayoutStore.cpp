@@ -21,7 +21,11 @@ constexpr const char* upsertStatement =
     "    VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)";
 constexpr const char* fetchAllStatement = "SELECT * FROM layouts ORDER BY createdAt ASC";
 constexpr const char* fetchMatchingStatement = "SELECT * FROM layouts WHERE monitorBucket = ? ORDER BY createdAt ASC";
-constexpr const char* deleteStatement = "DELETE FROM layouts WHERE id = ?";
+// Ids are read in either letter case, so they are matched without regard to it: a row whose id was
+// written in lower case is reached like any other. The ids are compared in the primary key's index,
+// which holds nothing else, rather than in every row with its documents.
+constexpr const char* deleteStatement =
+    "DELETE FROM layouts WHERE rowid IN (SELECT rowid FROM layouts WHERE id = ? COLLATE NOCASE)";
 
 double secondsSinceEpoch(TimePoint time) {
     return time.time_since_epoch().count();
@@ -42,6 +46,8 @@ void LayoutStore::upsert(const Layout& layout) {
     const std::string id = layout.id.toString();
 
     db_.pool().write([&](SQLite::Database& db) {
+        // The row of this id in another letter case goes first, so that the layout keeps one row.
+        deleteRow(db, id);
         SQLite::Statement statement(db, upsertStatement);
         statement.bindNoCopy(1, id);
         bindOptionalText(statement, 2, layout.name);
@@ -73,11 +79,13 @@ std::vector<Layout> LayoutStore::fetch(const std::string& signature) {
 
 void LayoutStore::remove(const Uuid& id) {
     const std::string text = id.toString();
-    db_.pool().write([&](SQLite::Database& db) {
-        SQLite::Statement statement(db, deleteStatement);
-        statement.bindNoCopy(1, text);
-        statement.exec();
-    });
+    db_.pool().write([&](SQLite::Database& db) { deleteRow(db, text); });
+}
+
+void LayoutStore::deleteRow(SQLite::Database& db, const std::string& id) {
+    SQLite::Statement statement(db, deleteStatement);
+    statement.bindNoCopy(1, id);
+    statement.exec();
 }
 
 std::vector<Layout> LayoutStore::decodeAll(SQLite::Statement& query) {

@@ -6,6 +6,7 @@
 #include "Models/Layout.h"
 
 namespace SQLite {
+class Database;
 class Statement;
 }
 
@@ -21,16 +22,18 @@ class LayoutStore {
 public:
     explicit LayoutStore(AppDatabase& db) : db_(db) {}
 
-    // Stores the layout under its id, replacing the whole row of that id when there is one.
+    // Stores the layout under its id, replacing the whole row of that id when there is one. Ids are
+    // matched in either letter case; the row is written with the id's upper-case text.
     void upsert(const Layout& layout);
     // Every saved layout, oldest first. One unreadable row fails the whole list.
     std::vector<Layout> fetchAll();
     // The layouts whose monitor signature is exactly `signature`, oldest first.
     std::vector<Layout> fetch(const std::string& signature);
-    // Deletes the row with that id; an id without a row is no error.
+    // Deletes the row with that id, in either letter case; an id without a row is no error.
     void remove(const Uuid& id);
 
 private:
+    static void deleteRow(SQLite::Database& db, const std::string& id);
     static std::vector<Layout> decodeAll(SQLite::Statement& query);
     static Layout decode(SQLite::Statement& row);
 

@@ -42,6 +42,7 @@ constexpr const char* setAutoRememberStatement =
 constexpr const char* autoRememberLayoutQuery =
     "SELECT autoRememberData, autoRememberOrder, autoRememberFocus FROM setups WHERE signature = ?";
 constexpr const char* autoRememberZOrderQuery = "SELECT autoRememberZOrder FROM setups WHERE signature = ?";
+constexpr const char* autoRememberPositionsQuery = "SELECT autoRememberData FROM setups WHERE signature = ?";
 
 // Runs one of the single-statement writes: the signature first, then whatever `bindRest` binds.
 template <typename BindRest>
@@ -75,6 +76,16 @@ std::optional<Uuid> readLayoutID(AppDatabase& database, const char* sql, const c
         const std::optional<std::string> text = ColumnReader::optionalText(row, column);
         return text ? Uuid::parse(*text) : std::nullopt;
     });
+}
+
+// The captured positions of the current row: NULL gives absent; a document in no known form or a
+// value that is not bytes fails.
+std::optional<PositionsMap> readCapturedPositions(SQLite::Statement& row) {
+    const std::optional<std::string> data = ColumnReader::optionalBytes(row, "autoRememberData");
+    if (!data) {
+        return std::nullopt;
+    }
+    return PositionsCodec::decode(*data);
 }
 
 }  // namespace
@@ -131,12 +142,8 @@ void SetupStore::setAutoRemember(const PositionsMap& positions, const std::vecto
 
 std::optional<Layout> SetupStore::autoRememberLayout(const std::string& signature) {
     return readSetupRow(db_, autoRememberLayoutQuery, signature, [&](SQLite::Statement& row) -> std::optional<Layout> {
-        const std::optional<std::string> data = ColumnReader::optionalBytes(row, "autoRememberData");
-        if (!data) {
-            return std::nullopt;
-        }
-        PositionsMap positions = PositionsCodec::decode(*data);
-        if (positions.empty()) {
+        std::optional<PositionsMap> positions = readCapturedPositions(row);
+        if (!positions || positions->empty()) {
             return std::nullopt;
         }
         std::vector<std::string> windowOrder =
@@ -146,7 +153,7 @@ std::optional<Layout> SetupStore::autoRememberLayout(const std::string& signatur
             .id = Uuid::random(),
             .name = std::nullopt,
             .monitorBucket = signature,
-            .positions = std::move(positions),
+            .positions = std::move(*positions),
             .windowOrder = std::move(windowOrder),
             .focusedBundleID = ColumnReader::optionalText(row, "autoRememberFocus"),
             .zOrder = {},
@@ -154,6 +161,10 @@ std::optional<Layout> SetupStore::autoRememberLayout(const std::string& signatur
             .lastUsedAt = now,
         };
     });
+}
+
+PositionsMap SetupStore::autoRememberPositions(const std::string& signature) {
+    return readSetupRow(db_, autoRememberPositionsQuery, signature, readCapturedPositions).value_or(PositionsMap{});
 }
 
 std::optional<std::vector<ZSlot>> SetupStore::autoRememberZOrder(const std::string& signature) {

@@ -40,6 +40,10 @@ public:
     // The captured arrangement as a layout made anew on every call: a fresh id, no name, no stacking
     // order, both times now. Absent when nothing, or no application, has been captured.
     std::optional<Layout> autoRememberLayout(const std::string& signature);
+    // The captured positions alone, for merging a new capture into them: the empty map when nothing
+    // has been captured. Fails as `autoRememberLayout` does for the positions; the other captured
+    // columns are not read, so none of them can fail it.
+    PositionsMap autoRememberPositions(const std::string& signature);
     // Absent for no row, NULL or an unreadable document; an empty list is present.
     std::optional<std::vector<ZSlot>> autoRememberZOrder(const std::string& signature);
 

@@ -412,6 +412,38 @@ TEST_F(AppDelegateCaptureTest, UndecodableStoredDocumentIsReplacedByTheFreshPosi
     EXPECT_EQ(captureLines().back(), "captured (timer) — 1 windows for " + signature());
 }
 
+// The merge needs the stored positions only: a side column of the wrong kind counts as absent by
+// itself instead of costing the positions of the applications that are not running.
+TEST_F(AppDelegateCaptureTest, SideColumnOfTheWrongKindDoesNotCostTheStoredPositions) {
+    const char* const plantings[] = {
+        "UPDATE setups SET autoRememberOrder = 42",
+        "UPDATE setups SET autoRememberFocus = X'00FF'",
+        "UPDATE setups SET autoRememberZOrder = 4.5",
+    };
+    for (const char* planting : plantings) {
+        SCOPED_TRACE(planting);
+        ControllerFixture run;
+        const Pid editor = testing::launchRegular(run.desktop, editorID);
+        run.desktop.addWindow(editor, {editorFrame});
+        run.start();
+        run.advance(AppDelegate::startupQuietThreshold);
+        AppDelegateTestAccess access = run.access();
+        access.setupStore()->setAutoRemember({{termID, {storedFrame}}}, {termID}, termID, {{termID, 0}},
+                                             run.signature());
+        testing::DirectConnection(run.databasePath()).exec(planting);
+        run.desktop.clearLog();
+
+        access.captureAutoRemember("timer");
+        run.desktop.loop().runUntilIdle();
+
+        const auto layout = access.setupStore()->autoRememberLayout(run.signature());
+        ASSERT_TRUE(layout);
+        EXPECT_EQ(layout->positions, (PositionsMap{{termID, {storedFrame}}, {editorID, {editorNormalized}}}));
+        EXPECT_EQ(layout->windowOrder, std::vector<std::string>{editorID});
+        EXPECT_EQ(run.desktop.logLines("capture").back(), "captured (timer) — 2 windows for " + run.signature());
+    }
+}
+
 // An application whose first window has not been reported: its poll gave up before the window
 // came, and the window came without a creation notice.
 TEST_F(AppDelegateCaptureTest, LaunchingApplicationKeepsItsStoredPositionsButIsOrderedAndLive) {

@@ -7,8 +7,11 @@
 #include <vector>
 
 #include "Storage/AppDatabase.h"
+#include "Storage/DatabaseMigrator.h"
+#include "Storage/LayoutStore.h"
 #include "Storage/StoreFailure.h"
 #include "Support/ControllerFixture.h"
+#include "Support/DatabaseFaults.h"
 
 namespace varonel {
 namespace {
@@ -115,7 +118,10 @@ std::string openingFailure(platform::FileManager& fileManager) {
 
 struct DatabaseFailure {
     const char* name;
-    void (*arrange)(const std::filesystem::path& support);
+    // Prepares the Application Support folder; gives the file whose bytes must stay as they are.
+    std::filesystem::path (*arrange)(const std::filesystem::path& support);
+    // What the error line must say besides the failure's own description.
+    const char* mentions;
 
     friend void PrintTo(const DatabaseFailure& c, std::ostream* out) { *out << c.name; }
 };
@@ -124,9 +130,11 @@ class AppDelegateDatabaseFailureTest : public AppDelegateStartupTest,
                                        public ::testing::WithParamInterface<DatabaseFailure> {};
 
 TEST_P(AppDelegateDatabaseFailureTest, ReportsTheErrorAndEndsWithStatusOneBeforeAnythingElse) {
-    GetParam().arrange(support.path());
+    const std::filesystem::path file = GetParam().arrange(support.path());
+    const std::string bytes = testing::fileContents(file);
     const std::string description = openingFailure(desktop.platform().fileManager);
     ASSERT_FALSE(description.empty());
+    EXPECT_NE(description.find(GetParam().mentions), std::string::npos) << description;
 
     ::testing::internal::CaptureStderr();
     start();
@@ -152,6 +160,16 @@ TEST_P(AppDelegateDatabaseFailureTest, ReportsTheErrorAndEndsWithStatusOneBefore
     advance(60s);
     EXPECT_EQ(desktop.logEntries().size(), 1u);
     EXPECT_EQ(desktop.loop().pendingWorkItems(), 0u);
+    EXPECT_TRUE(testing::fileContents(file) == bytes) << "the bytes of " << file << " changed";
+}
+
+// A database from an earlier start with a named setup, closed when that start ended.
+std::filesystem::path earlierDatabase(const std::filesystem::path& support) {
+    const std::filesystem::path file = support / "Varonel" / "app.db";
+    std::filesystem::create_directories(file.parent_path());
+    { AppDatabase database(file); }
+    testing::DirectConnection(file).exec("INSERT INTO setups (signature, name) VALUES ('A', 'Desk'), ('B', 'Sofa')");
+    return file;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -160,14 +178,71 @@ INSTANTIATE_TEST_SUITE_P(
                                       [](const std::filesystem::path& support) {
                                           std::filesystem::remove_all(support);
                                           testing::writeFile(support, "not a folder");
-                                      }},
+                                          return support;
+                                      },
+                                      "cannot create the database folder"},
                       DatabaseFailure{"FileIsNotADatabase",
                                       [](const std::filesystem::path& support) {
                                           std::filesystem::create_directories(support / "Varonel");
                                           testing::writeFile(support / "Varonel" / "app.db",
                                                              std::string(4096, 'x'));
-                                      }}),
+                                          return support / "Varonel" / "app.db";
+                                      },
+                                      "file is not a database"},
+                      DatabaseFailure{"HeaderForbidsWriting",
+                                      [](const std::filesystem::path& support) {
+                                          const auto file = earlierDatabase(support);
+                                          testing::forbidWritingInTheHeader(file);
+                                          return file;
+                                      },
+                                      "the database file cannot be written"},
+                      // The file opens and answers queries; only the check finds the damage.
+                      DatabaseFailure{"DamagedIndexPage",
+                                      [](const std::filesystem::path& support) {
+                                          const auto file = earlierDatabase(support);
+                                          testing::damageIndexPage(file, "sqlite_autoindex_setups_1");
+                                          return file;
+                                      },
+                                      "btreeInitPage() returns error code 11"}),
     [](const ::testing::TestParamInfo<DatabaseFailure>& info) { return std::string(info.param.name); });
+
+// Another program holding the write lock (a database browser with unsaved changes) does not keep
+// the program from starting on a file that needs no migration; on one that does, start-up fails.
+TEST_F(AppDelegateStartupTest, HeldWriteLockStopsOnlyAStartThatMustMigrate) {
+    start();
+    Layout saved = testing::sampleLayout(signature(), 1'700'000'000);
+    saved.name = "Morning";
+    access().layoutStore()->upsert(saved);
+    controller.reset();
+    desktop.loop().discardPending();
+
+    {
+        testing::HeldWriteLock lock(databasePath());
+        start();
+        EXPECT_TRUE(desktop.applicationObject().terminations().empty());
+        ASSERT_NE(access().statusBar(), nullptr);
+        EXPECT_EQ(access().currentLayouts(), std::vector<Layout>{saved});
+    }
+    controller.reset();
+    desktop.loop().discardPending();
+
+    {
+        testing::DirectConnection connection(databasePath());
+        connection.exec(std::string("DELETE FROM ") + DatabaseMigrator::bookkeepingTable +
+                        " WHERE identifier = 'v3_add_layout_zorder'");
+        connection.exec("ALTER TABLE layouts DROP COLUMN zOrderData");
+    }
+    desktop.clearLog();
+    testing::HeldWriteLock lock(databasePath());
+    ::testing::internal::CaptureStderr();
+    start();
+    const std::string standardError = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(desktop.applicationObject().terminations(), std::vector<int>{1});
+    EXPECT_EQ(desktop.logLines("auto-switch"),
+              std::vector<std::string>{"cannot open the database: database is locked"});
+    EXPECT_EQ(standardError, "Varonel: cannot open the database: database is locked\n");
+    EXPECT_EQ(access().statusBar(), nullptr);
+}
 
 TEST_F(AppDelegateStartupTest, StoresOutliveTheControllerThatOpenedThem) {
     start();

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 #include "Models/MonitorSignature.h"
 #include "Platform/Sim/SimDesktop.h"
 
@@ -45,6 +48,14 @@ TEST(MonitorSignature, SignatureOfTheConnectedDisplays) {
          uuidC + "|" + uuidA},
         {"frame form for a display without UUID", {withoutUUID(1, Rect(-1440, 0, 1440, 900))}, "-1440,0:1440x900"},
         {"fractions truncate toward zero", {withoutUUID(1, Rect(10.75, -0.5, 1440.9, 899.99))}, "10,0:1440x899"},
+        // Beyond the 64-bit range a value saturates at the range's end; a value that is no number counts as 0.
+        {"frame beyond the integer range saturates",
+         {withoutUUID(1, Rect(9.3e18, -1e300, std::numeric_limits<double>::infinity(), 9223372036854774784.0))},
+         "9223372036854775807,-9223372036854775808:9223372036854775807x9223372036854774784"},
+        {"frame at the integer range's lower end",
+         {withoutUUID(1, Rect(-9223372036854775808.0, -std::numeric_limits<double>::infinity(), 1440, 900))},
+         "-9223372036854775808,-9223372036854775808:1440x900"},
+        {"frame value that is no number", {withoutUUID(1, Rect(std::nan(""), 0, 1440, 900))}, "0,0:1440x900"},
         {"uncounted screen left out",
          {DisplaySpec{std::nullopt, uuidC, Rect(-5000, 0, 100, 100)}, withUUID(2, uuidA, Rect(0, 0, 1440, 900))},
          uuidA},

@@ -7,6 +7,7 @@
 #include "Storage/DatabaseMigrator.h"
 #include "Storage/StorageError.h"
 #include "StorageTestSupport.h"
+#include "Support/DatabaseFaults.h"
 #include "UnprivilegedProcess.h"
 
 namespace varonel {
@@ -165,6 +166,90 @@ TEST_F(AppDatabaseTest, StartFailsOnAFileThatCannotBeWritten) {
     });
     EXPECT_EQ(outcome, refusedAsReadOnly);
     EXPECT_EQ(testing::fileContents(file), before);
+}
+
+// Files that open and answer queries, but that the program could only fail to write or make worse:
+// refused before anything is written to them.
+TEST_F(AppDatabaseTest, StartFailsOnAFileThatOpensButCannotBeUsedAndLeavesItAsItWas) {
+    struct Case {
+        const char* name;
+        // Damages the file and gives the description the failure must carry.
+        std::string (*damage)(const std::filesystem::path& file);
+        int resultCode;
+    };
+    const Case cases[] = {
+        {"header forbids writing",
+         [](const std::filesystem::path& file) {
+             testing::forbidWritingInTheHeader(file);
+             return "the database file cannot be written: " + file.string();
+         },
+         SQLITE_READONLY},
+        // From an older version, so that opening it would write at once if it were not refused.
+        {"damaged index page, a migration due",
+         [](const std::filesystem::path& file) {
+             {
+                 DirectConnection connection(file);
+                 connection.exec(std::string("DELETE FROM ") + DatabaseMigrator::bookkeepingTable +
+                                 " WHERE identifier = 'v3_add_layout_zorder'");
+                 connection.exec("ALTER TABLE layouts DROP COLUMN zOrderData");
+             }
+             const std::int64_t page = testing::damageIndexPage(file, "sqlite_autoindex_setups_1");
+             return "the database file is damaged: " + file.string() + ": Page " + std::to_string(page) +
+                    ": btreeInitPage() returns error code 11";
+         },
+         SQLITE_CORRUPT},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::filesystem::path file = folder.path() / (std::string(c.name) + ".db");
+        { AppDatabase database(file); }
+        DirectConnection(file).exec("INSERT INTO setups (signature, name) VALUES ('A', 'Desk'), ('B', 'Sofa')");
+        const std::string description = c.damage(file);
+        const std::string before = testing::fileContents(file);
+
+        try {
+            AppDatabase database(file);
+            ADD_FAILURE() << "opened";
+        } catch (const StorageError& error) {
+            EXPECT_EQ(error.what(), description);
+            EXPECT_EQ(error.resultCode(), c.resultCode);
+        }
+        EXPECT_TRUE(testing::fileContents(file) == before) << "the file's bytes changed";
+    }
+}
+
+// Another program holding the write lock (a database browser with unsaved changes) does not keep
+// an up-to-date file from opening; a file that needs a migration still waits for no one.
+TEST_F(AppDatabaseTest, HeldWriteLockStopsOnlyAStartThatMustMigrate) {
+    const std::filesystem::path file = folder.path() / "app.db";
+    { AppDatabase database(file); }
+    DirectConnection(file).exec("INSERT INTO setups (signature, name) VALUES ('A', 'Desk')");
+    {
+        testing::HeldWriteLock lock(file);
+        AppDatabase database(file);
+        EXPECT_EQ(database.pool().read([](SQLite::Database& db) {
+            return db.execAndGet("SELECT name FROM setups WHERE signature = 'A'").getString();
+        }),
+                  "Desk");
+    }
+
+    {
+        DirectConnection connection(file);
+        connection.exec(std::string("DELETE FROM ") + DatabaseMigrator::bookkeepingTable +
+                        " WHERE identifier = 'v3_add_layout_zorder'");
+        connection.exec("ALTER TABLE layouts DROP COLUMN zOrderData");
+    }
+    {
+        testing::HeldWriteLock lock(file);
+        try {
+            AppDatabase database(file);
+            ADD_FAILURE() << "opened";
+        } catch (const StorageError& error) {
+            EXPECT_EQ(error.resultCode(), SQLITE_BUSY) << error.what();
+        }
+    }
+    AppDatabase database(file);
+    EXPECT_EQ(DirectConnection(file).rows(appliedQuery).size(), 3u);
 }
 
 TEST_F(AppDatabaseTest, StartFailsInAFolderThatDoesNotExist) {

@@ -64,13 +64,16 @@ TEST_F(LayoutStoreTest, RunsItsStatementsEachInOneTransaction) {
     store.remove(layout.id);
     EXPECT_EQ(trace.takeWrites(), (std::vector<std::string>{
                                   "BEGIN IMMEDIATE",
+                                  "DELETE FROM layouts WHERE rowid IN "
+                                  "(SELECT rowid FROM layouts WHERE id = ? COLLATE NOCASE)",
                                   "    INSERT OR REPLACE INTO layouts\n"
                                   "    (id, name, positionsData, monitorBucket, windowOrderData, focusedBundleID, "
                                   "createdAt, lastUsedAt, zOrderData)\n"
                                   "    VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)",
                                   "COMMIT",
                                   "BEGIN IMMEDIATE",
-                                  "DELETE FROM layouts WHERE id = ?",
+                                  "DELETE FROM layouts WHERE rowid IN "
+                                  "(SELECT rowid FROM layouts WHERE id = ? COLLATE NOCASE)",
                                   "COMMIT",
                               }));
     store.fetchAll();
@@ -152,6 +155,29 @@ TEST_F(LayoutStoreTest, IdThatIsNotAUuidGetsANewIdAtEveryFetch) {
     // Either letter case is a UUID.
     direct.exec("UPDATE layouts SET id = lower(id) WHERE id <> 'not-a-uuid'");
     EXPECT_EQ(store.fetchAll().at(1).id, first.id);
+}
+
+// Ids read in either letter case, so every listed row can be renamed and deleted, whatever the
+// letter case its id was written in.
+TEST_F(LayoutStoreTest, RowWhoseIdIsWrittenInAnotherCaseCanBeReplacedAndDeleted) {
+    const char* const spellings[] = {"lower(id)", "lower(substr(id, 1, 18)) || substr(id, 19)"};
+    for (const char* spelling : spellings) {
+        SCOPED_TRACE(spelling);
+        direct.exec("DELETE FROM layouts");
+        const Layout other = sampleLayout("A", 1);
+        store.upsert(other);
+        store.upsert(sampleLayout("A", 2));
+        direct.exec(std::string("UPDATE layouts SET id = ") + spelling + " WHERE id <> '" + other.id.toString() + "'");
+        Layout listed = store.fetchAll().at(1);
+
+        listed.name = "Renamed";
+        store.upsert(listed);
+        EXPECT_EQ(store.fetchAll(), (std::vector<Layout>{other, listed}));
+        EXPECT_EQ(direct.rows("SELECT count(*) FROM layouts"), (std::vector<std::vector<std::string>>{{"2"}}));
+
+        store.remove(listed.id);
+        EXPECT_EQ(store.fetchAll(), std::vector<Layout>{other});
+    }
 }
 
 TEST_F(LayoutStoreTest, UnreadablePositionsFailTheFetchesThatMeetThem) {

@@ -50,6 +50,7 @@ TEST_F(SetupStoreTest, UnknownSetupReadsAsAbsentAndIsNotCreated) {
     EXPECT_EQ(store.lastUsedLayout("A"), std::nullopt);
     EXPECT_EQ(store.autoRememberLayout("A"), std::nullopt);
     EXPECT_EQ(store.autoRememberZOrder("A"), std::nullopt);
+    EXPECT_TRUE(store.autoRememberPositions("A").empty());
     EXPECT_TRUE(direct.rows("SELECT * FROM setups").empty());
 }
 
@@ -70,6 +71,7 @@ TEST_F(SetupStoreTest, EachWriteCreatesTheRowAndChangesOnlyItsOwnColumns) {
     EXPECT_EQ(storedRow("C"), (Row{"text:C", "text:", "NULL", "text:" + used.toString(), "NULL", "NULL", "NULL", "NULL"}));
     EXPECT_EQ(store.autoRememberLayout("C"), std::nullopt);
     EXPECT_EQ(store.autoRememberZOrder("C"), std::nullopt);
+    EXPECT_TRUE(store.autoRememberPositions("C").empty());
 
     capture("D");
     EXPECT_EQ(storedRow("D"), (Row{"text:D", "text:", "NULL", "NULL",
@@ -140,6 +142,7 @@ TEST_F(SetupStoreTest, RunsItsStatementsEachInOneTransaction) {
     store.lastUsedLayout("A");
     store.autoRememberLayout("A");
     store.autoRememberZOrder("A");
+    store.autoRememberPositions("A");
     std::vector<std::string> expectedReads;
     for (const char* statement : {
              "SELECT name FROM setups WHERE signature = ?",
@@ -147,6 +150,7 @@ TEST_F(SetupStoreTest, RunsItsStatementsEachInOneTransaction) {
              "SELECT lastUsedLayout FROM setups WHERE signature = ?",
              "SELECT autoRememberData, autoRememberOrder, autoRememberFocus FROM setups WHERE signature = ?",
              "SELECT autoRememberZOrder FROM setups WHERE signature = ?",
+             "SELECT autoRememberData FROM setups WHERE signature = ?",
          }) {
         const auto statements = transaction(statement, "BEGIN DEFERRED");
         expectedReads.insert(expectedReads.end(), statements.begin(), statements.end());
@@ -212,6 +216,7 @@ TEST_F(SetupStoreTest, UnreadableCaptureFailsItsReads) {
     } catch (const PositionsCodec::CodecError& error) {
         EXPECT_EQ(error.kind(), PositionsCodec::CodecError::unrecognizedFormat);
     }
+    EXPECT_THROW(store.autoRememberPositions("A"), PositionsCodec::CodecError);
 
     struct Case {
         const char* assignment;
@@ -229,10 +234,17 @@ TEST_F(SetupStoreTest, UnreadableCaptureFailsItsReads) {
         } catch (const ColumnError& error) {
             EXPECT_EQ(error.column(), wrong.column) << error.what();
         }
+        // Read alone, the positions fail only for a fault of their own.
+        if (std::string(wrong.column) == "autoRememberData") {
+            EXPECT_THROW(store.autoRememberPositions("A"), ColumnError);
+        } else {
+            EXPECT_EQ(store.autoRememberPositions("A"), capturedPositions) << wrong.assignment;
+        }
         EXPECT_EQ(storedRow("A"), before);
     }
     direct.exec("UPDATE setups SET autoRememberZOrder = 3");
     EXPECT_THROW(store.autoRememberZOrder("A"), ColumnError);
+    EXPECT_EQ(store.autoRememberPositions("A"), capturedPositions);
 }
 
 TEST_F(SetupStoreTest, FailedWritesLeaveTheRowAsItWas) {

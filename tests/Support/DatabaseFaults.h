@@ -1,6 +1,9 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
+#include <fstream>
+#include <stdexcept>
 #include <string>
 
 #include <SQLiteCpp/Database.h>
@@ -68,6 +71,45 @@ inline void storeRawCapturedPositions(const std::filesystem::path& path, const s
     statement.bind(1, signature);
     statement.bind(2, static_cast<const void*>(document.data()), static_cast<int>(document.size()));
     statement.exec();
+}
+
+// Damage done to a closed database file from outside, byte by byte, as a failing disk or another
+// program would do it.
+
+// Overwrites `count` bytes of the file from `offset` on with `value`.
+inline void overwriteBytes(const std::filesystem::path& path, std::uint64_t offset, std::size_t count,
+                           unsigned char value) {
+    std::fstream file(path, std::ios::binary | std::ios::in | std::ios::out);
+    file.seekp(static_cast<std::streamoff>(offset));
+    const std::string bytes(count, static_cast<char>(value));
+    file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+// Sets the header's write version to 3, a version this SQLite does not know: it still reads the
+// file, but opens it read-only whatever the file's mode says.
+inline void forbidWritingInTheHeader(const std::filesystem::path& path) {
+    constexpr std::uint64_t writeVersionOffset = 18;
+    overwriteBytes(path, writeVersionOffset, 1, 3);
+}
+
+// Overwrites the first page of an index (its root, or its only page in a small table) with bytes
+// that are no page at all. The table's own pages stay sound, so the file still opens and answers
+// queries that do not use the index. Returns the page's number.
+inline std::int64_t damageIndexPage(const std::filesystem::path& path, const std::string& index) {
+    std::int64_t page = 0;
+    std::int64_t pageSize = 0;
+    {
+        SQLite::Database db(path, SQLite::OPEN_READONLY);
+        SQLite::Statement root(db, "SELECT rootpage FROM sqlite_master WHERE type = 'index' AND name = ?");
+        root.bind(1, index);
+        if (!root.executeStep()) {
+            throw std::runtime_error("no index " + index);
+        }
+        page = root.getColumn(0).getInt64();
+        pageSize = db.execAndGet("PRAGMA page_size").getInt64();
+    }
+    overwriteBytes(path, static_cast<std::uint64_t>((page - 1) * pageSize), static_cast<std::size_t>(pageSize), 0xFF);
+    return page;
 }
 
 }  // namespace varonel::testing

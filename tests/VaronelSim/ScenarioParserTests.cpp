@@ -331,6 +331,7 @@ TEST(ScenarioParser, RejectsBadFilesWithTheLineNumber) {
         {"wait .5s", 4, "bad duration \".5s\""},
         {"wait 1e3s", 4, "bad duration \"1e3s\""},
         {"wait 0.0000000001s", 4, "bad duration \"0.0000000001s\""},
+        {"open mail as M2 0,0 10x10 late 1e300", 4, "bad delay \"1e300\""},
         {"hotkey X", 4, "unknown hot key \"X\""},
         {"hotkey 0", 4, "unknown hot key \"0\""},
         {"menu Apply", 4, "must be a text in double quotes"},
