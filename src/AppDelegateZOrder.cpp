@@ -1,9 +1,10 @@
 #include "AppDelegate.h"
 
-#include <algorithm>
 #include <cstdint>
 #include <limits>
 #include <map>
+#include <string_view>
+#include <unordered_set>
 
 #include "Application/OnScreenWindows.h"
 #include "Platform/Platform.h"
@@ -40,6 +41,10 @@ std::vector<std::string> AppDelegate::captureWindowOrder(platform::Platform& pla
         }
     }
     std::vector<std::string> frontToBack;
+    // The applications already placed, so that each window costs one look-up however many
+    // applications there are.
+    std::unordered_set<std::string_view> placed;
+    placed.reserve(bundleIDs.size());
     for (const Value& entry : *windows->asList()) {
         const auto owner = integerMember(entry, platform::windowlist::ownerPIDKey);
         if (!isOrdinaryWindow(entry) || !owner) {
@@ -47,7 +52,7 @@ std::vector<std::string> AppDelegate::captureWindowOrder(platform::Platform& pla
         }
         const auto bundle = bundleByPid.find(*owner);
         if (bundle == bundleByPid.end() || !bundleIDs.contains(bundle->second) ||
-            std::find(frontToBack.begin(), frontToBack.end(), bundle->second) != frontToBack.end()) {
+            !placed.insert(bundle->second).second) {
             continue;
         }
         frontToBack.push_back(bundle->second);
