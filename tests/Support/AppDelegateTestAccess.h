@@ -68,6 +68,8 @@ public:
     const std::shared_ptr<platform::WorkItem>& startupSweepDebounce() const { return c_.startupSweepDebounce; }
     void beginSaveNewLayout() const { c_.beginSaveNewLayout(); }
     void beginUpdateLayout(const Uuid& id) const { c_.beginUpdateLayout(id); }
+    void beginUpdateCurrentLayout() const { c_.beginUpdateCurrentLayout(); }
+    void renameCurrentLayout() const { c_.renameCurrentLayout(); }
     void presentNamingDialog() const { c_.presentNamingDialog(); }
 
 private:
