@@ -5,16 +5,20 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "AllocationCount.h"
 #include "AppDelegate.h"
+#include "CopyingMenuRefresh.h"
 #include "Models/MonitorSignature.h"
 #include "Storage/AppDatabase.h"
 #include "Storage/LayoutStore.h"
 #include "Platform/Sim/SimDesktop.h"
+#include "Platform/Sim/SimHotKeys.h"
 #include "Storage/StorageTestSupport.h"
 #include "Support/AppDelegateTestAccess.h"
 #include "Support/Desktop.h"
@@ -28,6 +32,7 @@ using namespace std::chrono_literals;
 using platform::Rect;
 using Clock = std::chrono::steady_clock;
 
+// Windows per application, unless a benchmark says otherwise.
 constexpr int windowsEach = 5;
 
 std::string bundleIDOf(int application) {
@@ -35,15 +40,16 @@ std::string bundleIDOf(int application) {
 }
 
 // A simulated desktop with one 1440 x 900 display, the given number of regular applications with
-// five windows each, an Application Support folder of its own, and the controller on the timed port.
+// five windows each (or as many as given), an Application Support folder of its own, and the
+// controller on the timed port.
 class Desk {
 public:
-    explicit Desk(int applications) {
+    explicit Desk(int applications, int windowsPerApplication = windowsEach) {
         desktop.setApplicationSupportDirectories({support.path()});
         desktop.setDisplays({testing::display(1, "11111111-1111-1111-1111-111111111111", {0, 0, 1440, 900})});
         for (int application = 0; application < applications; ++application) {
             const platform::Pid pid = testing::launchRegular(desktop, bundleIDOf(application));
-            for (int window = 0; window < windowsEach; ++window) {
+            for (int window = 0; window < windowsPerApplication; ++window) {
                 // Frames a few points apart from every other window's, so the stacking order is unambiguous.
                 desktop.addWindow(pid, {Rect(application * 17 % 700 + window * 9, application * 11 % 400 + window * 13,
                                              400 + window * 20, 300 + application % 7 * 10)});
@@ -125,9 +131,9 @@ Layout storedLayout(int index, int applications, const std::string& signature) {
 }
 
 // The main-thread step of a capture: the snapshot read, the live walk, the stacking order matched
-// and the arrangement merged and stored. Run with 10 to 80 applications of five windows each.
-void BM_CaptureMainThreadStep(benchmark::State& state) {
-    Desk desk(static_cast<int>(state.range(0)));
+// and the arrangement merged and stored.
+void measureCaptureStep(benchmark::State& state, int applications, int windowsPerApplication) {
+    Desk desk(applications, windowsPerApplication);
     desk.startAndSettle();
     const WindowSnapshot snapshot = WindowReader::snapshot(desk.desktop.platform());
     const std::string signature = desk.signature();
@@ -137,9 +143,21 @@ void BM_CaptureMainThreadStep(benchmark::State& state) {
         desk.desktop.clearLog();
     }
     split.report(state);
-    state.counters["windows"] = static_cast<double>(state.range(0) * windowsEach);
+    state.counters["windows"] = applications * windowsPerApplication;
+}
+
+// Run with 10 to 80 applications of five windows each.
+void BM_CaptureMainThreadStep(benchmark::State& state) {
+    measureCaptureStep(state, static_cast<int>(state.range(0)), windowsEach);
 }
 BENCHMARK(BM_CaptureMainThreadStep)->Arg(10)->Arg(20)->Arg(40)->Arg(80)->Unit(benchmark::kMicrosecond);
+
+// The same 800 windows as 40 applications of 20 windows and as 160 applications of 5: what the
+// step costs may follow the windows, not the windows times the applications.
+void BM_CaptureStepOf800Windows(benchmark::State& state) {
+    measureCaptureStep(state, static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+}
+BENCHMARK(BM_CaptureStepOf800Windows)->Args({40, 20})->Args({160, 5})->Unit(benchmark::kMicrosecond);
 
 // One tick of the capture timer with nothing changed: 40 applications of five windows, the
 // background snapshot included.
@@ -156,23 +174,81 @@ void BM_IdleCaptureTick(benchmark::State& state) {
 BENCHMARK(BM_IdleCaptureTick)->Unit(benchmark::kMicrosecond);
 
 // A menu refresh: the setup's layouts read from the database, the menu rebuilt and the hot keys
-// registered again, with 10 or 50 stored layouts of 40 applications.
-void BM_MenuRefresh(benchmark::State& state) {
-    Desk desk(40);
-    desk.startAndSettle();
-    for (int index = 0; index < state.range(0); ++index) {
-        desk.access().layoutStore()->upsert(storedLayout(index, 40, desk.signature()));
+// registered again, with 10 or 50 stored layouts of 40 applications. Beside it the refresh as it was
+// when it copied the list it read (CopyingMenuRefresh.h), on the same desktop and database: it
+// must leave the same menu, hot keys and layouts behind, and the refresh must make fewer than half
+// its allocations. Both count the blocks they allocate.
+
+// What one refresh leaves behind, and the blocks it allocated.
+struct RefreshOutcome {
+    std::vector<std::string> menu;
+    std::vector<sim::HotKeyRegistration> hotKeys;
+    std::vector<Layout> layouts;
+    std::uint64_t allocations = 0;
+
+    bool leavesTheSameAs(const RefreshOutcome& other) const {
+        return menu == other.menu && hotKeys == other.hotKeys && layouts == other.layouts;
     }
+};
+
+template <typename Refresh>
+RefreshOutcome outcomeOf(Desk& desk, Refresh&& refresh) {
+    const std::uint64_t before = bench::allocations();
+    refresh();
+    const std::uint64_t allocated = bench::allocations() - before;
+    return {desk.desktop.statusBar().item().menuLines(), desk.desktop.hotKeys().registrations(),
+            desk.access().currentLayouts(), allocated};
+}
+
+// The desktop of 40 applications after start-up, with the given number of stored layouts.
+std::unique_ptr<Desk> deskWithLayouts(std::int64_t layouts) {
+    auto desk = std::make_unique<Desk>(40);
+    desk->startAndSettle();
+    for (int index = 0; index < layouts; ++index) {
+        desk->access().layoutStore()->upsert(storedLayout(index, 40, desk->signature()));
+    }
+    return desk;
+}
+
+template <typename Refresh>
+void measureRefresh(benchmark::State& state, Desk& desk, Refresh&& refresh) {
     Split split;
+    std::uint64_t allocated = 0;
     for (auto _ : state) {
-        split.measure(desk, [&] { desk.access().refreshMenu(); });
+        const std::uint64_t before = bench::allocations();
+        split.measure(desk, refresh);
+        allocated += bench::allocations() - before;
     }
     if (desk.access().currentLayouts().size() != static_cast<std::size_t>(state.range(0))) {
         state.SkipWithError("the menu did not list the stored layouts");
     }
     split.report(state);
+    state.counters["allocations"] =
+        benchmark::Counter(static_cast<double>(allocated), benchmark::Counter::kAvgIterations);
+}
+
+void BM_MenuRefresh(benchmark::State& state) {
+    const auto desk = deskWithLayouts(state.range(0));
+    const auto copying = [&] { bench::copying::refreshMenu(desk->controller, desk->timed.platform()); };
+    const RefreshOutcome before = outcomeOf(*desk, copying);
+    const RefreshOutcome after = outcomeOf(*desk, [&] { desk->access().refreshMenu(); });
+    if (!after.leavesTheSameAs(before)) {
+        state.SkipWithError("the refresh leaves another menu, other hot keys or other layouts than the copying one");
+        return;
+    }
+    if (2 * after.allocations >= before.allocations) {
+        state.SkipWithError("the refresh allocates no fewer than half the blocks of the copying one");
+        return;
+    }
+    measureRefresh(state, *desk, [&] { desk->access().refreshMenu(); });
 }
 BENCHMARK(BM_MenuRefresh)->Arg(10)->Arg(50)->Unit(benchmark::kMicrosecond);
+
+void BM_CopyingMenuRefresh(benchmark::State& state) {
+    const auto desk = deskWithLayouts(state.range(0));
+    measureRefresh(state, *desk, [&] { bench::copying::refreshMenu(desk->controller, desk->timed.platform()); });
+}
+BENCHMARK(BM_CopyingMenuRefresh)->Arg(10)->Arg(50)->Unit(benchmark::kMicrosecond);
 
 // Automatic switching: a second display plugged in and out again, each switch restoring the
 // arrangement captured for that setup (40 applications of five windows). One iteration is two

@@ -59,6 +59,35 @@ void captureZSlotsOfFortyApplications(benchmark::State& state) {
 }
 BENCHMARK(captureZSlotsOfFortyApplications)->Unit(benchmark::kMicrosecond);
 
+// The window order of the same 800 windows as 40 applications of 20 windows and as 160 of 5, in a
+// shuffled stacking order: each window should cost the same however many applications there are.
+void captureWindowOrderOf800Windows(benchmark::State& state) {
+    const auto applications = static_cast<int>(state.range(0));
+    const auto windowsEach = static_cast<int>(state.range(1));
+    sim::SimDesktop desktop;
+    std::set<std::string> bundleIDs;
+    for (int app = 0; app < applications; ++app) {
+        const std::string bundleID = "com.example.application" + std::to_string(app);
+        bundleIDs.insert(bundleID);
+        const auto pid = desktop.launchApplication({bundleID, bundleID, platform::ActivationPolicy::regular});
+        for (int window = 0; window < windowsEach; ++window) {
+            desktop.addWindow(pid, {Rect(app * 7.0 + window * 11, window * 13.0, 600, 400)});
+        }
+    }
+    std::vector<platform::Element> order = desktop.stackingOrder();
+    std::shuffle(order.begin(), order.end(), std::mt19937(7));
+    desktop.setStackingOrder(order);
+    platform::Platform& port = desktop.platform();
+    if (AppDelegate::captureWindowOrder(port, bundleIDs).size() != bundleIDs.size()) {
+        state.SkipWithError("not every application is in the window order");
+        return;
+    }
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(AppDelegate::captureWindowOrder(port, bundleIDs));
+    }
+}
+BENCHMARK(captureWindowOrderOf800Windows)->Args({40, 20})->Args({160, 5})->Unit(benchmark::kMicrosecond);
+
 }  // namespace
 }  // namespace varonel
 

@@ -155,7 +155,7 @@ private:
 
     // Menu refresh and command wiring (AppDelegateMenu.cpp).
     void refreshMenu();
-    void registerHotkeys(const std::vector<Layout>& layouts);
+    void registerHotkeys(std::shared_ptr<const std::vector<Layout>> layouts);
     void wireStatusBar();
     // The commands' handlers; a menu item and a hot key of one command run the same one.
     void applyLayoutWithID(const Uuid& id);
@@ -194,7 +194,9 @@ private:
     std::unique_ptr<StatusBarController> statusBar;
     const std::shared_ptr<HotkeyManager> hotkeyManager;
     std::shared_ptr<platform::WorkItem> screenChangeDebounce;
-    std::vector<Layout> currentLayouts;
+    // Shared with the menu and the digit hot keys rather than copied to them; a refresh replaces the
+    // list, nothing changes it in place.
+    std::shared_ptr<std::vector<Layout>> currentLayouts = std::make_shared<std::vector<Layout>>();
     platform::RepeatingTimer captureTimer;
     std::shared_ptr<WindowObserver> windowObserver;
     std::optional<std::string> lastSignature;

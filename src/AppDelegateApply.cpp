@@ -34,7 +34,7 @@ void AppDelegate::applyLayout(const Layout& layout, const std::set<std::string>&
                layout.positions.size(), signature, skip == SkipActivation::yes ? skipActivationSuffix : "");
 
     // Only a saved layout of the setup becomes its last-used layout, never the auto-remembered one.
-    const bool saved = std::any_of(currentLayouts.begin(), currentLayouts.end(),
+    const bool saved = std::any_of(currentLayouts->begin(), currentLayouts->end(),
                                    [&](const Layout& known) { return known.id == layout.id; });
     const bool marked = saved && setupStore && writeOrDrop([&] { setupStore->setLastUsedLayout(layout.id, signature); });
 
@@ -86,9 +86,9 @@ std::optional<Layout> AppDelegate::resolveCurrentLayout() {
     if (!lastUsed) {
         return std::nullopt;
     }
-    const auto found = std::find_if(currentLayouts.begin(), currentLayouts.end(),
+    const auto found = std::find_if(currentLayouts->begin(), currentLayouts->end(),
                                     [&](const Layout& layout) { return layout.id == *lastUsed; });
-    return found == currentLayouts.end() ? std::nullopt : std::optional<Layout>(*found);
+    return found == currentLayouts->end() ? std::nullopt : std::optional<Layout>(*found);
 }
 
 }  // namespace varonel

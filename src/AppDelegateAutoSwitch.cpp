@@ -68,7 +68,7 @@ void AppDelegate::performAutoSwitch() {
 
     const Candidates candidates = readCandidates(setupStore.get(), signature);
     const std::optional<Layout> target = AutoSwitch::resolveTarget(
-        candidates.defaultLayoutID, candidates.autoRemembered, candidates.lastUsedLayout, currentLayouts);
+        candidates.defaultLayoutID, candidates.autoRemembered, candidates.lastUsedLayout, *currentLayouts);
     if (!target) {
         Log::write(platform_.systemLog, Log::autoSwitch(), platform::LogLevel::normal, "nothing to restore for {}",
                    signature);
@@ -118,7 +118,7 @@ void AppDelegate::restoreSwitchZOrder(bool carryover, const std::optional<std::s
 std::optional<Layout> AppDelegate::resolveTargetLayout(const std::string& signature) {
     const Candidates candidates = readCandidates(setupStore.get(), signature);
     return AutoSwitch::resolveTarget(candidates.defaultLayoutID, candidates.autoRemembered, candidates.lastUsedLayout,
-                                     currentLayouts);
+                                     *currentLayouts);
 }
 
 }  // namespace varonel

@@ -48,9 +48,11 @@ void AppDelegate::refreshMenu() {
     auto setupName = readOrAbsent([&] { return setupStore->name(sig); });
     auto defaultLayoutID = readOrAbsent([&] { return setupStore->defaultLayoutID(sig); });
     // One row that cannot be read empties the whole list.
-    currentLayouts = readOrAbsent([&] { return std::optional(layoutStore->fetch(sig)); }).value_or(std::vector<Layout>{});
+    currentLayouts = std::make_shared<std::vector<Layout>>(
+        readOrAbsent([&] { return std::optional(layoutStore->fetch(sig)); }).value_or(std::vector<Layout>{}));
     auto lastUsedLayoutID = readOrAbsent([&] { return setupStore->lastUsedLayout(sig); });
 
+    // The menu and the hot keys keep the list just read, not copies of it.
     statusBar->update(currentLayouts, std::move(setupName), defaultLayoutID, lastUsedLayoutID);
     registerHotkeys(currentLayouts);
 }
@@ -62,24 +64,23 @@ constexpr std::size_t digitHotkeys = 9;
 
 }  // namespace
 
-void AppDelegate::registerHotkeys(const std::vector<Layout>& layouts) {
+void AppDelegate::registerHotkeys(std::shared_ptr<const std::vector<Layout>> layouts) {
     const std::weak_ptr<AppDelegate> weak = weak_from_this();
-    // The digits act on the list the menu shows now, whatever happens to `currentLayouts` later.
-    // Only the first layouts have a digit, so only they are kept.
-    std::vector<Layout> numbered(layouts.begin(),
-                                 layouts.begin() + static_cast<std::ptrdiff_t>(std::min(layouts.size(), digitHotkeys)));
-    hotkeyManager->onHotkey = [weak, layouts = std::move(numbered)](std::int64_t index) {
+    const auto count = static_cast<std::int64_t>(layouts->size());
+    // The digits act on the list the menu shows now, whatever happens to `currentLayouts` later;
+    // the callback holds that list for as long as it is installed.
+    hotkeyManager->onHotkey = [weak, layouts = std::move(layouts)](std::int64_t index) {
         const auto self = weak.lock();
-        if (!self || index < 0 || index >= static_cast<std::int64_t>(layouts.size())) {
+        // Only the first layouts have a digit.
+        if (!self || index < 0 || index >= static_cast<std::int64_t>(std::min(layouts->size(), digitHotkeys))) {
             return;
         }
-        const Layout layout = layouts[static_cast<std::size_t>(index)];
-        self->applyNamedLayout(layout);
+        self->applyNamedLayout((*layouts)[static_cast<std::size_t>(index)]);
     };
     hotkeyManager->onSaveHotkey = weakly(weak, &AppDelegate::beginSaveNewLayout);
     hotkeyManager->onUpdateHotkey = weakly(weak, &AppDelegate::beginUpdateCurrentLayout);
     hotkeyManager->onRenameHotkey = weakly(weak, &AppDelegate::renameCurrentLayout);
-    hotkeyManager->registerHotkeys(static_cast<std::int64_t>(layouts.size()));
+    hotkeyManager->registerHotkeys(count);
 }
 
 void AppDelegate::wireStatusBar() {
@@ -100,19 +101,19 @@ void AppDelegate::wireStatusBar() {
 }
 
 void AppDelegate::applyLayoutWithID(const Uuid& id) {
-    if (const auto layout = layoutWithID(currentLayouts, id)) {
+    if (const auto layout = layoutWithID(*currentLayouts, id)) {
         applyNamedLayout(*layout);
     }
 }
 
 void AppDelegate::renameLayoutWithID(const Uuid& id) {
-    if (const auto layout = layoutWithID(currentLayouts, id)) {
+    if (const auto layout = layoutWithID(*currentLayouts, id)) {
         presentRenameDialog(*layout);
     }
 }
 
 void AppDelegate::deleteLayoutWithID(const Uuid& id) {
-    if (!layoutWithID(currentLayouts, id)) {
+    if (!layoutWithID(*currentLayouts, id)) {
         return;
     }
     // No confirmation. The setup's default and last-used ids may go on naming the deleted layout:
@@ -122,7 +123,7 @@ void AppDelegate::deleteLayoutWithID(const Uuid& id) {
 }
 
 void AppDelegate::toggleDefaultLayout(const Uuid& id) {
-    if (!layoutWithID(currentLayouts, id)) {
+    if (!layoutWithID(*currentLayouts, id)) {
         return;
     }
     const std::string sig = MonitorSignature::current(platform_.screens);

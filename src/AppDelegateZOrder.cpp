@@ -1,9 +1,9 @@
 #include "AppDelegate.h"
 
-#include <algorithm>
 #include <cstdint>
 #include <limits>
 #include <map>
+#include <unordered_set>
 
 #include "Application/OnScreenWindows.h"
 #include "Platform/Platform.h"
@@ -32,25 +32,30 @@ std::vector<std::string> AppDelegate::captureWindowOrder(platform::Platform& pla
         return {};
     }
     // Keyed by the full integer, so that an owner that does not fit a process identifier names no
-    // application rather than a truncated one.
-    std::map<std::int64_t, std::string> bundleByPid;
+    // application rather than a truncated one. Each process names the given set's own copy of its
+    // bundle identifier, or nothing when the set does not hold it: a window then costs no text
+    // comparison, however many applications there are.
+    std::map<std::int64_t, const std::string*> bundleByPid;
     for (const auto& app : platform.workspace.runningApplications()) {
         if (app.bundleIdentifier) {
-            bundleByPid[app.pid] = *app.bundleIdentifier;
+            const auto wanted = bundleIDs.find(*app.bundleIdentifier);
+            bundleByPid[app.pid] = wanted == bundleIDs.end() ? nullptr : &*wanted;
         }
     }
     std::vector<std::string> frontToBack;
+    // The applications already placed.
+    std::unordered_set<const std::string*> placed;
+    placed.reserve(bundleIDs.size());
     for (const Value& entry : *windows->asList()) {
         const auto owner = integerMember(entry, platform::windowlist::ownerPIDKey);
         if (!isOrdinaryWindow(entry) || !owner) {
             continue;
         }
         const auto bundle = bundleByPid.find(*owner);
-        if (bundle == bundleByPid.end() || !bundleIDs.contains(bundle->second) ||
-            std::find(frontToBack.begin(), frontToBack.end(), bundle->second) != frontToBack.end()) {
+        if (bundle == bundleByPid.end() || bundle->second == nullptr || !placed.insert(bundle->second).second) {
             continue;
         }
-        frontToBack.push_back(bundle->second);
+        frontToBack.push_back(*bundle->second);
     }
     return {frontToBack.rbegin(), frontToBack.rend()};
 }

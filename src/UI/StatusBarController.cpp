@@ -117,14 +117,26 @@ std::shared_ptr<platform::Image> StatusBarController::menuBarIcon(platform::Font
     return icon;
 }
 
-void StatusBarController::update(std::vector<Layout> layouts, std::optional<std::string> setupName,
-                                 std::optional<Uuid> defaultLayoutID, std::optional<Uuid> currentLayoutID) {
+void StatusBarController::update(std::shared_ptr<const std::vector<Layout>> layouts,
+                                 std::optional<std::string> setupName, std::optional<Uuid> defaultLayoutID,
+                                 std::optional<Uuid> currentLayoutID) {
     platform::assertMainThread(platform_.mainLoop);
     lastLayouts_ = std::move(layouts);
     setupName_ = std::move(setupName);
     defaultLayoutID_ = defaultLayoutID;
     currentLayoutID_ = currentLayoutID;
-    rebuildMenu(lastLayouts_);
+    rebuildMenu(*lastLayouts_);
+}
+
+void StatusBarController::update(std::vector<Layout> layouts, std::optional<std::string> setupName,
+                                 std::optional<Uuid> defaultLayoutID, std::optional<Uuid> currentLayoutID) {
+    update(std::make_shared<const std::vector<Layout>>(std::move(layouts)), std::move(setupName), defaultLayoutID,
+           currentLayoutID);
+}
+
+void StatusBarController::update(std::initializer_list<Layout> layouts, std::optional<std::string> setupName,
+                                 std::optional<Uuid> defaultLayoutID, std::optional<Uuid> currentLayoutID) {
+    update(std::vector<Layout>(layouts), std::move(setupName), defaultLayoutID, currentLayoutID);
 }
 
 MenuAction StatusBarController::action(std::string selector, void (StatusBarController::*method)(MenuItem&)) {
@@ -243,7 +255,7 @@ void StatusBarController::toggleAutoSwitch() {
     if (alive.expired()) {
         return;  // the callback released the controller, and its menu with it
     }
-    rebuildMenu(lastLayouts_);
+    rebuildMenu(*lastLayouts_);
 }
 
 void StatusBarController::toggleLaunchAtLogin() {
@@ -253,7 +265,7 @@ void StatusBarController::toggleLaunchAtLogin() {
     } else {
         platform_.loginItem.registerMainApp();
     }
-    rebuildMenu(lastLayouts_);
+    rebuildMenu(*lastLayouts_);
 }
 
 }  // namespace varonel

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <string>
@@ -23,8 +24,14 @@ public:
     StatusBarController& operator=(const StatusBarController&) = delete;
 
     // Keeps what it is given and rebuilds the menu from it. `layouts` are the current setup's
-    // saved layouts, oldest first.
+    // saved layouts, oldest first. The list is kept as it is, shared with whoever else holds it:
+    // a refresh hands the menu the list it read, not a copy.
+    void update(std::shared_ptr<const std::vector<Layout>> layouts, std::optional<std::string> setupName,
+                std::optional<Uuid> defaultLayoutID, std::optional<Uuid> currentLayoutID);
+    // The same for a list of the caller's own, which the status bar then keeps.
     void update(std::vector<Layout> layouts, std::optional<std::string> setupName,
+                std::optional<Uuid> defaultLayoutID, std::optional<Uuid> currentLayoutID);
+    void update(std::initializer_list<Layout> layouts, std::optional<std::string> setupName,
                 std::optional<Uuid> defaultLayoutID, std::optional<Uuid> currentLayoutID);
 
     // Each is called with the id of the layout whose item was chosen, when set.
@@ -63,7 +70,7 @@ private:
     platform::Platform& platform_;
     std::unique_ptr<platform::StatusItem> statusItem_;
     std::shared_ptr<platform::Menu> menu_;
-    std::vector<Layout> lastLayouts_;
+    std::shared_ptr<const std::vector<Layout>> lastLayouts_ = std::make_shared<const std::vector<Layout>>();
     std::optional<std::string> setupName_;
     std::optional<Uuid> defaultLayoutID_;
     std::optional<Uuid> currentLayoutID_;

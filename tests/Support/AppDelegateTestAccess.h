@@ -31,7 +31,7 @@ public:
     StatusBarController* statusBar() const { return c_.statusBar.get(); }
     HotkeyManager& hotkeyManager() const { return *c_.hotkeyManager; }
     const std::shared_ptr<WindowObserver>& windowObserver() const { return c_.windowObserver; }
-    std::vector<Layout>& currentLayouts() const { return c_.currentLayouts; }
+    std::vector<Layout>& currentLayouts() const { return *c_.currentLayouts; }
     std::optional<std::string>& lastSignature() const { return c_.lastSignature; }
     std::optional<std::string>& stableSignature() const { return c_.stableSignature; }
     platform::MonotonicTime& currentTenureStart() const { return c_.currentTenureStart; }
@@ -68,6 +68,8 @@ public:
     const std::shared_ptr<platform::WorkItem>& startupSweepDebounce() const { return c_.startupSweepDebounce; }
     void beginSaveNewLayout() const { c_.beginSaveNewLayout(); }
     void beginUpdateLayout(const Uuid& id) const { c_.beginUpdateLayout(id); }
+    void beginUpdateCurrentLayout() const { c_.beginUpdateCurrentLayout(); }
+    void renameCurrentLayout() const { c_.renameCurrentLayout(); }
     void presentNamingDialog() const { c_.presentNamingDialog(); }
 
 private:
