@@ -12,16 +12,15 @@
 #include <vector>
 
 #include "Application/HotkeyManager.h"
+#include "LandedDocuments.h"
+#include "LandedJsonScanner.h"
 #include "Models/MonitorSignature.h"
 #include "Platform/Platform.h"
 #include "Storage/AppDatabase.h"
 #include "Storage/ColumnReader.h"
-#include "Storage/JsonFloat.h"
-#include "Storage/JsonScanner.h"
 #include "Storage/PositionsCodec.h"
 #include "Storage/SetupStore.h"
 #include "Storage/StoreFailure.h"
-#include "Storage/StoredDocuments.h"
 #include "Support/AppDelegateTestAccess.h"
 #include "UI/StatusBarController.h"
 
@@ -110,7 +109,7 @@ public:
     }
 
     bool number(std::string_view text, bool integer) {
-        const std::optional<float> value = JsonFloat::read(text, integer);
+        const std::optional<float> value = landed::JsonFloat::read(text, integer);
         return value && add(*value);
     }
 
@@ -161,7 +160,7 @@ private:
 
 PositionsMap decodePositions(std::string_view data) {
     PositionsReader reader;
-    if (JsonScanner<PositionsReader>(data, reader).scan()) {
+    if (landed::JsonScanner<PositionsReader>(data, reader).scan()) {
         if (std::optional<PositionsMap> positions = reader.result()) {
             return std::move(*positions);
         }
@@ -173,10 +172,10 @@ Layout decode(SQLite::Statement& row) {
     PositionsMap positions = decodePositions(ColumnReader::bytes(row, "positionsData"));
 
     std::vector<std::string> windowOrder =
-        StoredDocuments::windowOrderOrEmpty(ColumnReader::optionalBytes(row, "windowOrderData"));
+        landed::windowOrderOrEmpty(ColumnReader::optionalBytes(row, "windowOrderData"));
     std::vector<ZSlot> zOrder;
     if (const auto document = ColumnReader::optionalBytes(row, "zOrderData")) {
-        zOrder = StoredDocuments::readZOrder(*document).value_or(std::vector<ZSlot>{});
+        zOrder = landed::readZOrder(*document).value_or(std::vector<ZSlot>{});
     }
     // A row whose id is not a UUID is still listed, under an id made up for this read only.
     std::optional<Uuid> id = Uuid::parse(ColumnReader::text(row, "id"));
