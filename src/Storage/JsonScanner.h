@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -18,10 +19,12 @@ namespace varonel {
 // value up to the end or a NUL byte.
 //
 // The handler has these operations; each returns false to stop reading, which fails the document:
-//   bool startObject();  bool key(std::string&& name);  bool endObject();
+//   bool startObject();  bool key(std::string_view name);  bool endObject();
 //   bool startArray();   bool endArray();
 //   bool number(std::string_view text, bool integer);   // integer: no fraction and no exponent
-//   bool string(std::string&& text);  bool boolean(bool value);  bool null();
+//   bool string(std::string_view text);  bool boolean(bool value);  bool null();
+// Names and strings are handed over unescaped and valid for the call only: a view of the input, or
+// of the scanner's own buffer when the text has escapes, so that most texts are never copied.
 template <class Handler>
 class JsonScanner {
 public:
@@ -47,10 +50,28 @@ public:
 private:
     static unsigned byte(char c) { return static_cast<unsigned char>(c); }
 
-    void skipWhitespace() {
-        while (next_ != end_ && (*next_ == ' ' || *next_ == '\n' || *next_ == '\r' || *next_ == '\t')) {
-            ++next_;
+    // The bytes a string holds as they are: printable ASCII but the quote and the backslash. One
+    // lookup a byte, in the loop that most of a document's bytes pass through.
+    static constexpr std::array<bool, 256> plainText = [] {
+        std::array<bool, 256> plain{};
+        for (unsigned c = 0x20; c < 0x80; ++c) {
+            plain[c] = c != '"' && c != '\\';
         }
+        return plain;
+    }();
+
+    // The first byte from `from` on that is not `wanted`. Scanned through a local pointer: bytes read
+    // through a char pointer might alias the cursor, which would otherwise be stored at every byte.
+    template <class Wanted>
+    const char* skipWhile(const char* from, Wanted wanted) const {
+        while (from != end_ && wanted(*from)) {
+            ++from;
+        }
+        return from;
+    }
+
+    void skipWhitespace() {
+        next_ = skipWhile(next_, [](char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t'; });
     }
 
     // Nesting is followed with an explicit stack of "inside an object" flags rather than recursion,
@@ -100,8 +121,8 @@ private:
                 scalar = false;
                 break;
             case '"': {
-                std::string text;
-                if (!stringBody(text) || !handler_.string(std::move(text))) {
+                std::string_view text;
+                if (!stringText(text) || !handler_.string(text)) {
                     return false;
                 }
                 break;
@@ -164,8 +185,8 @@ private:
         if (next_ == end_ || *next_ != '"') {
             return false;
         }
-        std::string name;
-        if (!stringBody(name) || !handler_.key(std::move(name))) {
+        std::string_view name;
+        if (!stringText(name) || !handler_.key(name)) {
             return false;
         }
         skipWhitespace();
@@ -223,37 +244,53 @@ private:
     // At least one digit.
     bool skipDigits() {
         const char* const start = next_;
-        while (next_ != end_ && *next_ >= '0' && *next_ <= '9') {
-            ++next_;
-        }
+        next_ = skipWhile(next_, [](char c) { return c >= '0' && c <= '9'; });
         return next_ != start;
     }
 
-    // The text of a string starting at its opening quote, unescaped, checked to be UTF-8.
-    bool stringBody(std::string& out) {
-        ++next_;
+    // The text of a string starting at its opening quote, unescaped, checked to be UTF-8: a view of
+    // the input when the string has no escape, else of the unescaped copy in `unescaped_`.
+    bool stringText(std::string_view& text) {
+        const char* run = ++next_;
+        if (!skipText()) {
+            return false;
+        }
+        if (*next_ == '"') {
+            text = std::string_view(run, static_cast<std::size_t>(next_++ - run));
+            return true;
+        }
+        unescaped_.clear();
         for (;;) {
-            const char* const run = next_;
-            while (next_ != end_ && byte(*next_) >= 0x20 && byte(*next_) < 0x80 && *next_ != '"' && *next_ != '\\') {
+            unescaped_.append(run, next_);
+            if (*next_ == '"') {
                 ++next_;
+                text = unescaped_;
+                return true;
             }
-            out.append(run, next_);
+            ++next_;  // the backslash
+            if (!escape(unescaped_)) {
+                return false;
+            }
+            run = next_;
+            if (!skipText()) {
+                return false;
+            }
+        }
+    }
+
+    // Passes over text up to the next quote or backslash; false at the end of the input, at a
+    // control character (those must be escaped) or at bytes that are not UTF-8.
+    bool skipText() {
+        for (;;) {
+            next_ = skipWhile(next_, [](char c) { return plainText[byte(c)]; });
             if (next_ == end_) {
                 return false;
             }
             const unsigned c = byte(*next_);
-            if (c == '"') {
-                ++next_;
+            if (c == '"' || c == '\\') {
                 return true;
             }
-            if (c == '\\') {
-                ++next_;
-                if (!escape(out)) {
-                    return false;
-                }
-            } else if (c < 0x20) {
-                return false;  // control characters must be escaped
-            } else if (!multiByte(out)) {
+            if (c < 0x20 || !skipMultiByte()) {
                 return false;
             }
         }
@@ -261,14 +298,14 @@ private:
 
     // One UTF-8 sequence of two to four bytes, with no overlong form, surrogate or value beyond
     // U+10FFFF.
-    bool multiByte(std::string& out) {
+    bool skipMultiByte() {
         const auto shape = Utf8::shapeAfter(byte(*next_));
         if (!shape) {
             return false;
         }
         unsigned low = shape->firstLow;
         unsigned high = shape->firstHigh;
-        const char* const start = next_++;
+        ++next_;
         for (std::size_t index = 0; index < shape->continuations; ++index, ++next_) {
             if (next_ == end_ || byte(*next_) < low || byte(*next_) > high) {
                 return false;
@@ -276,7 +313,6 @@ private:
             low = Utf8::continuationLow;
             high = Utf8::continuationHigh;
         }
-        out.append(start, next_);
         return true;
     }
 
@@ -362,6 +398,7 @@ private:
     const char* next_;
     const char* const end_;
     Handler& handler_;
+    std::string unescaped_;
 };
 
 }  // namespace varonel

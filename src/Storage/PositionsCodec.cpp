@@ -52,10 +52,10 @@ public:
         return true;
     }
 
-    bool key(std::string&& name) {
+    bool key(std::string_view name) {
         // Written documents list their members in the map's order, so the end is the place to look.
         const std::size_t before = positions_.size();
-        const auto entry = positions_.try_emplace(positions_.end(), std::move(name));
+        const auto entry = positions_.try_emplace(positions_.end(), std::string(name));
         if (positions_.size() == before) {
             // A repeated member replaces the earlier one.
             entry->second.clear();
@@ -113,7 +113,7 @@ public:
         return true;
     }
 
-    bool string(std::string&&) { return false; }
+    bool string(std::string_view) { return false; }
     bool boolean(bool) { return false; }
     bool null() { return false; }
 

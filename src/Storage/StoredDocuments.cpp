@@ -98,15 +98,15 @@ public:
 
     bool startArray() { return !std::exchange(started_, true); }
     bool endArray() { return true; }
-    bool string(std::string&& text) {
+    bool string(std::string_view text) {
         if (!started_) {
             return false;
         }
-        windowOrder.push_back(std::move(text));
+        windowOrder.emplace_back(text);
         return true;
     }
     bool startObject() { return false; }
-    bool key(std::string&&) { return false; }
+    bool key(std::string_view) { return false; }
     bool endObject() { return false; }
     bool number(std::string_view, bool) { return false; }
     bool boolean(bool) { return false; }
@@ -142,7 +142,7 @@ public:
         }
         return nested();
     }
-    bool key(std::string&& name) {
+    bool key(std::string_view name) {
         if (depth_ == 2) {
             member_ = name == "bundleID" ? Member::bundleID : name == "slot" ? Member::slot : Member::other;
         }
@@ -158,13 +158,12 @@ public:
         zOrder.push_back(ZSlot{std::move(*bundleID_), *slot_});
         return true;
     }
-    bool string(std::string&& text) {
+    bool string(std::string_view text) {
         if (depth_ <= 1) {
             return false;
         }
         if (depth_ == 2) {
-            take(member_ == Member::bundleID ? std::optional<std::string>(std::move(text)) : std::nullopt,
-                 std::nullopt);
+            take(text, std::nullopt);
         }
         return true;
     }
@@ -212,9 +211,13 @@ private:
         return true;
     }
     // The value of the member just named.
-    void take(std::optional<std::string>&& text, std::optional<std::int64_t> slot) {
+    void take(std::optional<std::string_view> text, std::optional<std::int64_t> slot) {
         if (member_ == Member::bundleID) {
-            bundleID_ = std::move(text);
+            if (text) {
+                bundleID_.emplace(*text);
+            } else {
+                bundleID_.reset();
+            }
         } else if (member_ == Member::slot) {
             slot_ = slot;
         }
