@@ -169,12 +169,12 @@ PositionsMap decodePositions(std::string_view data) {
 }
 
 Layout decode(SQLite::Statement& row) {
-    PositionsMap positions = decodePositions(ColumnReader::bytes(row, "positionsData"));
+    PositionsMap positions = decodePositions(landed::bytes(row, "positionsData"));
 
     std::vector<std::string> windowOrder =
-        landed::windowOrderOrEmpty(ColumnReader::optionalBytes(row, "windowOrderData"));
+        landed::windowOrderOrEmpty(landed::optionalBytes(row, "windowOrderData"));
     std::vector<ZSlot> zOrder;
-    if (const auto document = ColumnReader::optionalBytes(row, "zOrderData")) {
+    if (const auto document = landed::optionalBytes(row, "zOrderData")) {
         zOrder = landed::readZOrder(*document).value_or(std::vector<ZSlot>{});
     }
     // A row whose id is not a UUID is still listed, under an id made up for this read only.

@@ -11,16 +11,24 @@
 
 #include "Models/Layout.h"
 
-// The readers of the window order and the stacking order, and the reading of a number as a 32-bit
-// float, as they were before the refresh shared the list it read. Kept unchanged for the copying
-// refresh (CopyingMenuRefresh.cpp) alone, so that the reference goes on doing the work it did while
-// the stores' own readers get faster.
+// The readers of the window order and the stacking order, the reading of a number as a 32-bit
+// float and the reading of a document column as a copy of its bytes, as they were before the refresh
+// shared the list it read. Kept unchanged for the copying refresh (CopyingMenuRefresh.cpp) alone, so
+// that the reference goes on doing the work it did while the stores' own readers get faster.
+
+namespace SQLite {
+class Statement;
+}
 
 namespace varonel::bench::landed {
 
 std::optional<std::vector<std::string>> readWindowOrder(std::string_view data);
 std::vector<std::string> windowOrderOrEmpty(const std::optional<std::string>& document);
 std::optional<std::vector<ZSlot>> readZOrder(std::string_view data);
+
+// BLOB, or TEXT taken as its bytes, copied.
+std::string bytes(SQLite::Statement& row, const char* column);
+std::optional<std::string> optionalBytes(SQLite::Statement& row, const char* column);
 
 namespace JsonFloat {
 

@@ -54,6 +54,12 @@ std::string stringOf(const SQLite::Column& value) {
     return value.getString();
 }
 
+// The blob is asked for before its size, as SQLite wants.
+std::string_view bytesOf(const SQLite::Column& value) {
+    const auto* const data = static_cast<const char*>(value.getBlob());
+    return {data, static_cast<std::size_t>(value.getBytes())};
+}
+
 }  // namespace
 
 std::optional<std::string> ColumnReader::optionalText(SQLite::Statement& row, const char* column) {
@@ -70,11 +76,11 @@ double ColumnReader::real(SQLite::Statement& row, const char* column) {
                     column, "a real number");
 }
 
-std::optional<std::string> ColumnReader::optionalBytes(SQLite::Statement& row, const char* column) {
-    return readColumn(row, column, "bytes", {SQLITE_BLOB, SQLITE_TEXT}, stringOf);
+std::optional<std::string_view> ColumnReader::optionalBytes(SQLite::Statement& row, const char* column) {
+    return readColumn(row, column, "bytes", {SQLITE_BLOB, SQLITE_TEXT}, bytesOf);
 }
 
-std::string ColumnReader::bytes(SQLite::Statement& row, const char* column) {
+std::string_view ColumnReader::bytes(SQLite::Statement& row, const char* column) {
     return required(optionalBytes(row, column), column, "bytes");
 }
 

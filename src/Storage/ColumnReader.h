@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace SQLite {
 class Statement;
@@ -20,9 +21,10 @@ std::optional<std::string> optionalText(SQLite::Statement& row, const char* colu
 // REAL, or INTEGER taken as its nearest 64-bit float.
 double real(SQLite::Statement& row, const char* column);
 
-// BLOB, or TEXT taken as its bytes.
-std::string bytes(SQLite::Statement& row, const char* column);
-std::optional<std::string> optionalBytes(SQLite::Statement& row, const char* column);
+// BLOB, or TEXT taken as its bytes: a view of the row's own bytes, not copied, valid until the
+// query steps on or this column is read again in another kind.
+std::string_view bytes(SQLite::Statement& row, const char* column);
+std::optional<std::string_view> optionalBytes(SQLite::Statement& row, const char* column);
 
 }  // namespace ColumnReader
 }  // namespace varonel

@@ -81,7 +81,7 @@ std::optional<Uuid> readLayoutID(AppDatabase& database, const char* sql, const c
 // The captured positions of the current row: NULL gives absent; a document in no known form or a
 // value that is not bytes fails.
 std::optional<PositionsMap> readCapturedPositions(SQLite::Statement& row) {
-    const std::optional<std::string> data = ColumnReader::optionalBytes(row, "autoRememberData");
+    const std::optional<std::string_view> data = ColumnReader::optionalBytes(row, "autoRememberData");
     if (!data) {
         return std::nullopt;
     }
@@ -170,7 +170,7 @@ PositionsMap SetupStore::autoRememberPositions(const std::string& signature) {
 std::optional<std::vector<ZSlot>> SetupStore::autoRememberZOrder(const std::string& signature) {
     return readSetupRow(db_, autoRememberZOrderQuery, signature,
                         [](SQLite::Statement& row) -> std::optional<std::vector<ZSlot>> {
-        const std::optional<std::string> document = ColumnReader::optionalBytes(row, "autoRememberZOrder");
+        const std::optional<std::string_view> document = ColumnReader::optionalBytes(row, "autoRememberZOrder");
         if (!document) {
             return std::nullopt;
         }

@@ -301,7 +301,7 @@ std::optional<std::vector<ZSlot>> StoredDocuments::readZOrder(std::string_view d
     return std::move(reader.zOrder);
 }
 
-std::vector<std::string> StoredDocuments::windowOrderOrEmpty(const std::optional<std::string>& document) {
+std::vector<std::string> StoredDocuments::windowOrderOrEmpty(std::optional<std::string_view> document) {
     if (!document) {
         return {};
     }

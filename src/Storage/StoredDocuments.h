@@ -29,7 +29,7 @@ std::string writeZOrder(const std::vector<ZSlot>& zOrder);
 // A JSON array of strings.
 std::optional<std::vector<std::string>> readWindowOrder(std::string_view data);
 // The window order of a column: NULL or an unreadable document reads as the empty list.
-std::vector<std::string> windowOrderOrEmpty(const std::optional<std::string>& document);
+std::vector<std::string> windowOrderOrEmpty(std::optional<std::string_view> document);
 
 // A JSON array of objects, each with a string "bundleID" and an integer "slot"; other members are
 // ignored, and one unreadable entry makes the whole list unreadable.
