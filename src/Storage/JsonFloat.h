@@ -1,5 +1,6 @@
 #pragma once
 
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -13,24 +14,26 @@ namespace varonel {
 // The number text of a JSON document read as a 32-bit float.
 namespace JsonFloat {
 
-// The float nearest to the number as written, for the common short numbers: when the digits
-// without the point make an integer below 2^24 and the decimal exponent is at most 10 either way,
-// both are exact floats and one multiplication or division rounds correctly. Nothing otherwise.
+// The float nearest to the number as written, for the common numbers: when the digits without the
+// point make an integer below 2^53 and the decimal exponent is at most 22 either way, both are exact
+// doubles and one multiplication or division rounds their value correctly to a double. Rounding is
+// monotonic, so that double rounds to the float nearest to the number itself, unless it lies exactly
+// halfway between two floats, where the number may lie on either side. Nothing then, nor otherwise.
 inline std::optional<float> shortNumber(std::string_view text) {
     const char* next = text.data();
     const char* const end = next + text.size();
     const bool negative = *next == '-';
     next += negative ? 1 : 0;
-    std::uint32_t digits = 0;
+    std::uint64_t digits = 0;
     int exponent = 0;
     bool point = false;
     for (; next != end; ++next) {
         if (*next == '.') {
             point = true;
         } else if (*next >= '0' && *next <= '9') {
-            digits = digits * 10 + static_cast<std::uint32_t>(*next - '0');
+            digits = digits * 10 + static_cast<std::uint64_t>(*next - '0');
             exponent -= point ? 1 : 0;
-            if (digits >= (1u << 24)) {
+            if (digits >= (std::uint64_t{1} << 53)) {
                 return std::nullopt;
             }
         } else {
@@ -50,13 +53,21 @@ inline std::optional<float> shortNumber(std::string_view text) {
         }
         exponent += negativeExponent ? -written : written;
     }
-    static constexpr float powers[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f, 1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
-    if (exponent < -10 || exponent > 10) {
+    static constexpr double powers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                        1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    if (exponent < -22 || exponent > 22) {
         return std::nullopt;
     }
-    const float magnitude = exponent < 0 ? static_cast<float>(digits) / powers[-exponent]
-                                         : static_cast<float>(digits) * powers[exponent];
-    return negative ? -magnitude : magnitude;
+    const double magnitude = exponent < 0 ? static_cast<double>(digits) / powers[-exponent]
+                                          : static_cast<double>(digits) * powers[exponent];
+    // Between 1e-22 and 2^53 * 1e22 every float is normal, with 29 fewer significand bits than a
+    // double: a double halfway between two floats has exactly the highest of those bits set.
+    constexpr std::uint64_t belowFloat = (std::uint64_t{1} << 29) - 1;
+    if ((std::bit_cast<std::uint64_t>(magnitude) & belowFloat) == (std::uint64_t{1} << 28)) {
+        return std::nullopt;
+    }
+    const auto single = static_cast<float>(magnitude);
+    return negative ? -single : single;
 }
 
 // The float nearest to the number as written; nothing for a number beyond the finite 32-bit range.

@@ -202,6 +202,35 @@ TEST(StoredDocumentsDifferential, FloatsReadAsBeforeInBothForms) {
     }
 }
 
+// Numbers halfway between two neighbouring floats, and the nearest doubles on either side, in 15 to
+// 17 significant digits: a reading that rounds to a double first and then to a float can land on the
+// wrong side of the halfway point.
+TEST(StoredDocumentsDifferential, NumbersNearlyHalfwayBetweenFloatsReadAsBefore) {
+    constexpr std::uint32_t stride = 262147;  // about 8 000 positive finite floats, spread over every exponent
+    std::vector<std::string> numbers;
+    for (std::uint32_t bits = 1; bits < 0x7F7FFFFFu; bits += stride) {
+        const double below = std::bit_cast<float>(bits);
+        const double above = std::bit_cast<float>(bits + 1);
+        const double halfway = below + (above - below) / 2;
+        for (const double value : {halfway, std::nextafter(halfway, below), std::nextafter(halfway, above)}) {
+            for (const char* form : {"%.15g", "%.16g", "%.17g"}) {
+                char text[64];
+                std::snprintf(text, sizeof text, form, value);
+                numbers.emplace_back(text);
+            }
+        }
+    }
+    constexpr std::size_t perDocument = 1000;
+    for (std::size_t first = 0; first < numbers.size(); first += perDocument) {
+        std::string document = "{\"a\":[[";
+        for (std::size_t index = first; index < std::min(numbers.size(), first + perDocument); ++index) {
+            document += index == first ? "" : ",";
+            document += numbers[index];
+        }
+        ASSERT_TRUE(readsAsBefore(concat(document, "]]}")));
+    }
+}
+
 // Random documents built from the pieces the readers care about, then damaged: most are read by
 // one reader or another, and every reader reads each as its reference does.
 class DocumentGenerator {
