@@ -1,10 +1,5 @@
 #include "LandedDocuments.h"
 
-#include <sqlite3.h>
-
-#include <SQLiteCpp/Column.h>
-#include <SQLiteCpp/Statement.h>
-
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -13,54 +8,10 @@
 #include <utility>
 
 #include "LandedJsonScanner.h"
-#include "Storage/ColumnError.h"
+#include "Storage/ColumnReader.h"
 
 namespace varonel::bench::landed {
 namespace {
-
-const char* kindName(int type) {
-    switch (type) {
-    case SQLITE_INTEGER:
-        return "an integer";
-    case SQLITE_FLOAT:
-        return "a real number";
-    case SQLITE_TEXT:
-        return "text";
-    case SQLITE_BLOB:
-        return "bytes";
-    default:
-        return "NULL";
-    }
-}
-
-// The column's value when it is NULL or one of the accepted kinds; otherwise the column error.
-template <typename Read>
-auto readColumn(SQLite::Statement& row, const char* column, const char* needed, std::initializer_list<int> accepted,
-                Read read) -> std::optional<decltype(read(std::declval<const SQLite::Column&>()))> {
-    const SQLite::Column value = row.getColumn(column);
-    const int type = value.getType();
-    if (type == SQLITE_NULL) {
-        return std::nullopt;
-    }
-    for (const int kind : accepted) {
-        if (kind == type) {
-            return read(value);
-        }
-    }
-    throw ColumnError(column, needed, kindName(type));
-}
-
-template <typename Value>
-Value required(std::optional<Value> value, const char* column, const char* needed) {
-    if (!value) {
-        throw ColumnError(column, needed, "NULL");
-    }
-    return std::move(*value);
-}
-
-std::string stringOf(const SQLite::Column& value) {
-    return value.getString();
-}
 
 // Events of a JSON array of strings.
 class WindowOrderReader {
@@ -216,11 +167,13 @@ std::optional<std::vector<ZSlot>> readZOrder(std::string_view data) {
 }
 
 std::optional<std::string> optionalBytes(SQLite::Statement& row, const char* column) {
-    return readColumn(row, column, "bytes", {SQLITE_BLOB, SQLITE_TEXT}, stringOf);
+    // The same checks as the stores' reading, then the copy the landed reading made.
+    const std::optional<std::string_view> view = ColumnReader::optionalBytes(row, column);
+    return view ? std::optional<std::string>(*view) : std::nullopt;
 }
 
 std::string bytes(SQLite::Statement& row, const char* column) {
-    return required(optionalBytes(row, column), column, "bytes");
+    return std::string(ColumnReader::bytes(row, column));
 }
 
 std::vector<std::string> windowOrderOrEmpty(const std::optional<std::string>& document) {

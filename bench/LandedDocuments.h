@@ -11,9 +11,9 @@
 
 #include "Models/Layout.h"
 
-// The readers of the window order and the stacking order, the reading of a number as a 32-bit
-// float and the reading of a document column as a copy of its bytes, as they were before the refresh
-// shared the list it read. Kept unchanged for the copying refresh (CopyingMenuRefresh.cpp) alone, so
+// The readers of the window order and the stacking order and the reading of a number as a 32-bit
+// float, as they were before the refresh shared the list it read, and the reading of a document
+// column as a copy of its bytes, as the stores then made it. Kept unchanged for the copying refresh (CopyingMenuRefresh.cpp) alone, so
 // that the reference goes on doing the work it did while the stores' own readers get faster.
 
 namespace SQLite {
