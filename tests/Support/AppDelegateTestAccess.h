@@ -4,6 +4,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "AppDelegate.h"
@@ -32,6 +33,10 @@ public:
     HotkeyManager& hotkeyManager() const { return *c_.hotkeyManager; }
     const std::shared_ptr<WindowObserver>& windowObserver() const { return c_.windowObserver; }
     std::vector<Layout>& currentLayouts() const { return *c_.currentLayouts; }
+    // Replaces the list as a refresh does; the list held before stays as it was for whoever holds it.
+    void setCurrentLayouts(std::vector<Layout> layouts) const {
+        c_.currentLayouts = std::make_shared<std::vector<Layout>>(std::move(layouts));
+    }
     std::optional<std::string>& lastSignature() const { return c_.lastSignature; }
     std::optional<std::string>& stableSignature() const { return c_.stableSignature; }
     platform::MonotonicTime& currentTenureStart() const { return c_.currentTenureStart; }
