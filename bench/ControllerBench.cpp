@@ -178,9 +178,9 @@ BENCHMARK(BM_IdleCaptureTick)->Unit(benchmark::kMicrosecond);
 // must leave the stored layouts, their menu and their hot keys behind, within its allocation budget.
 
 // Blocks allocated through operator new by one refresh, for each stored layout of 40 applications
-// with five windows each. Measured at 657 a layout with 10 layouts and 638 with 50 (the refresh's own
-// blocks included); the budget leaves about 7 % and 10 % of headroom, so a change that copies the list
-// again, or allocates per frame or per number once more, goes over it.
+// with five windows each. Measured at 657 a layout with 10 layouts and 638 with 50; the budget leaves
+// about 7 % and 10 % of headroom, so a change that copies the list again, or allocates per number,
+// goes over it.
 constexpr std::uint64_t allocationBudgetPerLayout = 700;
 
 // What a refresh leaves behind.
