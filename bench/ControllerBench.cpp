@@ -8,12 +8,12 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "AllocationCount.h"
 #include "AppDelegate.h"
-#include "CopyingMenuRefresh.h"
 #include "Models/MonitorSignature.h"
 #include "Storage/AppDatabase.h"
 #include "Storage/LayoutStore.h"
@@ -174,81 +174,92 @@ void BM_IdleCaptureTick(benchmark::State& state) {
 BENCHMARK(BM_IdleCaptureTick)->Unit(benchmark::kMicrosecond);
 
 // A menu refresh: the setup's layouts read from the database, the menu rebuilt and the hot keys
-// registered again, with 10 or 50 stored layouts of 40 applications. Beside it the refresh as it was
-// when it copied the list it read (CopyingMenuRefresh.h), on the same desktop and database: it
-// must leave the same menu, hot keys and layouts behind, and the refresh must make fewer than half
-// its allocations. Both count the blocks they allocate.
+// registered again, with 10 or 50 stored layouts of 40 applications. Before it measures, one refresh
+// must leave the stored layouts, their menu and their hot keys behind, within its allocation budget.
 
-// What one refresh leaves behind, and the blocks it allocated.
-struct RefreshOutcome {
+// Blocks allocated through operator new by one refresh, for each stored layout of 40 applications
+// with five windows each. Measured at 657 a layout with 10 layouts and 638 with 50; the budget leaves
+// about 7 % and 10 % of headroom, so a change that copies the list again, or allocates per number,
+// goes over it.
+constexpr std::uint64_t allocationBudgetPerLayout = 700;
+
+// What a refresh leaves behind.
+struct MenuState {
     std::vector<std::string> menu;
     std::vector<sim::HotKeyRegistration> hotKeys;
     std::vector<Layout> layouts;
-    std::uint64_t allocations = 0;
 
-    bool leavesTheSameAs(const RefreshOutcome& other) const {
-        return menu == other.menu && hotKeys == other.hotKeys && layouts == other.layouts;
-    }
+    friend bool operator==(const MenuState&, const MenuState&) = default;
 };
 
-template <typename Refresh>
-RefreshOutcome outcomeOf(Desk& desk, Refresh&& refresh) {
-    const std::uint64_t before = bench::allocations();
-    refresh();
-    const std::uint64_t allocated = bench::allocations() - before;
+MenuState menuStateOf(Desk& desk) {
     return {desk.desktop.statusBar().item().menuLines(), desk.desktop.hotKeys().registrations(),
-            desk.access().currentLayouts(), allocated};
+            desk.access().currentLayouts()};
 }
 
-// The desktop of 40 applications after start-up, with the given number of stored layouts.
-std::unique_ptr<Desk> deskWithLayouts(std::int64_t layouts) {
-    auto desk = std::make_unique<Desk>(40);
-    desk->startAndSettle();
-    for (int index = 0; index < layouts; ++index) {
-        desk->access().layoutStore()->upsert(storedLayout(index, 40, desk->signature()));
+// The desktop of 40 applications after start-up, with its stored layouts.
+struct DeskWithLayouts {
+    std::unique_ptr<Desk> desk;
+    std::vector<Layout> stored;
+};
+
+DeskWithLayouts deskWithLayouts(std::int64_t count) {
+    DeskWithLayouts result{std::make_unique<Desk>(40), {}};
+    Desk& desk = *result.desk;
+    desk.startAndSettle();
+    for (int index = 0; index < count; ++index) {
+        result.stored.push_back(storedLayout(index, 40, desk.signature()));
+        desk.access().layoutStore()->upsert(result.stored.back());
     }
-    return desk;
+    return result;
 }
 
-template <typename Refresh>
-void measureRefresh(benchmark::State& state, Desk& desk, Refresh&& refresh) {
-    Split split;
-    std::uint64_t allocated = 0;
-    for (auto _ : state) {
-        const std::uint64_t before = bench::allocations();
-        split.measure(desk, refresh);
-        allocated += bench::allocations() - before;
-    }
-    if (desk.access().currentLayouts().size() != static_cast<std::size_t>(state.range(0))) {
-        state.SkipWithError("the menu did not list the stored layouts");
-    }
-    split.report(state);
-    state.counters["allocations"] =
-        benchmark::Counter(static_cast<double>(allocated), benchmark::Counter::kAvgIterations);
+// The state a refresh must reach: the stored layouts (oldest first) handed straight to the menu and
+// the hot keys. The desk names no setup and has no default or last-used layout. Everything is
+// cleared again afterwards, so that only the refresh can bring it back.
+MenuState expectedMenuState(Desk& desk, const std::vector<Layout>& stored) {
+    const AppDelegateTestAccess access = desk.access();
+    access.statusBar()->update(std::make_shared<const std::vector<Layout>>(stored), std::nullopt, std::nullopt,
+                               std::nullopt);
+    access.hotkeyManager().registerHotkeys(static_cast<std::int64_t>(stored.size()));
+    access.setCurrentLayouts(stored);
+    MenuState expected = menuStateOf(desk);
+    access.statusBar()->update(std::make_shared<const std::vector<Layout>>(), std::nullopt, std::nullopt,
+                               std::nullopt);
+    access.hotkeyManager().unregister();
+    access.setCurrentLayouts({});
+    return expected;
 }
 
 void BM_MenuRefresh(benchmark::State& state) {
-    const auto desk = deskWithLayouts(state.range(0));
-    const auto copying = [&] { bench::copying::refreshMenu(desk->controller, desk->timed.platform()); };
-    const RefreshOutcome before = outcomeOf(*desk, copying);
-    const RefreshOutcome after = outcomeOf(*desk, [&] { desk->access().refreshMenu(); });
-    if (!after.leavesTheSameAs(before)) {
-        state.SkipWithError("the refresh leaves another menu, other hot keys or other layouts than the copying one");
+    const auto [desk, stored] = deskWithLayouts(state.range(0));
+    const MenuState expected = expectedMenuState(*desk, stored);
+    const std::uint64_t before = bench::allocations();
+    desk->access().refreshMenu();
+    const std::uint64_t allocated = bench::allocations() - before;
+    if (menuStateOf(*desk) != expected) {
+        state.SkipWithError("the refresh leaves another menu, other hot keys or other layouts than the stored ones");
         return;
     }
-    if (2 * after.allocations >= before.allocations) {
-        state.SkipWithError("the refresh allocates no fewer than half the blocks of the copying one");
+    const std::uint64_t budget = allocationBudgetPerLayout * stored.size();
+    if (allocated > budget) {
+        const std::string message = "the refresh allocated " + std::to_string(allocated) +
+                                    " blocks, over its budget of " + std::to_string(budget);
+        state.SkipWithError(message.c_str());
         return;
     }
-    measureRefresh(state, *desk, [&] { desk->access().refreshMenu(); });
+    Split split;
+    std::uint64_t allocations = 0;
+    for (auto _ : state) {
+        const std::uint64_t start = bench::allocations();
+        split.measure(*desk, [&] { desk->access().refreshMenu(); });
+        allocations += bench::allocations() - start;
+    }
+    split.report(state);
+    state.counters["allocations"] =
+        benchmark::Counter(static_cast<double>(allocations), benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_MenuRefresh)->Arg(10)->Arg(50)->Unit(benchmark::kMicrosecond);
-
-void BM_CopyingMenuRefresh(benchmark::State& state) {
-    const auto desk = deskWithLayouts(state.range(0));
-    measureRefresh(state, *desk, [&] { bench::copying::refreshMenu(desk->controller, desk->timed.platform()); });
-}
-BENCHMARK(BM_CopyingMenuRefresh)->Arg(10)->Arg(50)->Unit(benchmark::kMicrosecond);
 
 // Automatic switching: a second display plugged in and out again, each switch restoring the
 // arrangement captured for that setup (40 applications of five windows). One iteration is two

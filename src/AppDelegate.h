@@ -196,7 +196,7 @@ private:
     std::shared_ptr<platform::WorkItem> screenChangeDebounce;
     // Shared with the menu and the digit hot keys rather than copied to them; a refresh replaces the
     // list, nothing changes it in place.
-    std::shared_ptr<std::vector<Layout>> currentLayouts = std::make_shared<std::vector<Layout>>();
+    std::shared_ptr<const std::vector<Layout>> currentLayouts = std::make_shared<const std::vector<Layout>>();
     platform::RepeatingTimer captureTimer;
     std::shared_ptr<WindowObserver> windowObserver;
     std::optional<std::string> lastSignature;

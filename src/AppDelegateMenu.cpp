@@ -48,7 +48,7 @@ void AppDelegate::refreshMenu() {
     auto setupName = readOrAbsent([&] { return setupStore->name(sig); });
     auto defaultLayoutID = readOrAbsent([&] { return setupStore->defaultLayoutID(sig); });
     // One row that cannot be read empties the whole list.
-    currentLayouts = std::make_shared<std::vector<Layout>>(
+    currentLayouts = std::make_shared<const std::vector<Layout>>(
         readOrAbsent([&] { return std::optional(layoutStore->fetch(sig)); }).value_or(std::vector<Layout>{}));
     auto lastUsedLayoutID = readOrAbsent([&] { return setupStore->lastUsedLayout(sig); });
 

@@ -128,17 +128,6 @@ void StatusBarController::update(std::shared_ptr<const std::vector<Layout>> layo
     rebuildMenu(*lastLayouts_);
 }
 
-void StatusBarController::update(std::vector<Layout> layouts, std::optional<std::string> setupName,
-                                 std::optional<Uuid> defaultLayoutID, std::optional<Uuid> currentLayoutID) {
-    update(std::make_shared<const std::vector<Layout>>(std::move(layouts)), std::move(setupName), defaultLayoutID,
-           currentLayoutID);
-}
-
-void StatusBarController::update(std::initializer_list<Layout> layouts, std::optional<std::string> setupName,
-                                 std::optional<Uuid> defaultLayoutID, std::optional<Uuid> currentLayoutID) {
-    update(std::vector<Layout>(layouts), std::move(setupName), defaultLayoutID, currentLayoutID);
-}
-
 MenuAction StatusBarController::action(std::string selector, void (StatusBarController::*method)(MenuItem&)) {
     return {std::move(selector), [this, method](MenuItem& sender) { (this->*method)(sender); }};
 }

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <functional>
-#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <string>
@@ -27,11 +26,6 @@ public:
     // saved layouts, oldest first. The list is kept as it is, shared with whoever else holds it:
     // a refresh hands the menu the list it read, not a copy.
     void update(std::shared_ptr<const std::vector<Layout>> layouts, std::optional<std::string> setupName,
-                std::optional<Uuid> defaultLayoutID, std::optional<Uuid> currentLayoutID);
-    // The same for a list of the caller's own, which the status bar then keeps.
-    void update(std::vector<Layout> layouts, std::optional<std::string> setupName,
-                std::optional<Uuid> defaultLayoutID, std::optional<Uuid> currentLayoutID);
-    void update(std::initializer_list<Layout> layouts, std::optional<std::string> setupName,
                 std::optional<Uuid> defaultLayoutID, std::optional<Uuid> currentLayoutID);
 
     // Each is called with the id of the layout whose item was chosen, when set.

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Controller/SwitchingFixture.h"
@@ -28,7 +29,9 @@ protected:
 TEST_F(AppDelegateApplyTest, LayoutOfAnotherSetupIsASilentNoOp) {
     Layout layout = saveLayout("Elsewhere", positionsFor({appA}), {appA}, {{appA, 0}});
     layout.monitorBucket = "OTHER-SETUP";
-    access().currentLayouts().back() = layout;
+    std::vector<Layout> layouts = access().currentLayouts();
+    layouts.back() = layout;
+    access().setCurrentLayouts(std::move(layouts));
 
     access().applyNamedLayout(layout);
     advance(1s);

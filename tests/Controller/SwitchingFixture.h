@@ -5,6 +5,7 @@
 #include <chrono>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Application/LiveArrangement.h"
@@ -61,7 +62,9 @@ protected:
         layout.windowOrder = std::move(windowOrder);
         layout.zOrder = std::move(zOrder);
         access().layoutStore()->upsert(layout);
-        access().currentLayouts().push_back(layout);
+        std::vector<Layout> layouts = access().currentLayouts();
+        layouts.push_back(layout);
+        access().setCurrentLayouts(std::move(layouts));
         return layout;
     }
 

@@ -4,6 +4,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "AppDelegate.h"
@@ -31,7 +32,11 @@ public:
     StatusBarController* statusBar() const { return c_.statusBar.get(); }
     HotkeyManager& hotkeyManager() const { return *c_.hotkeyManager; }
     const std::shared_ptr<WindowObserver>& windowObserver() const { return c_.windowObserver; }
-    std::vector<Layout>& currentLayouts() const { return *c_.currentLayouts; }
+    const std::vector<Layout>& currentLayouts() const { return *c_.currentLayouts; }
+    // Replaces the list as a refresh does; the list held before stays as it was for whoever holds it.
+    void setCurrentLayouts(std::vector<Layout> layouts) const {
+        c_.currentLayouts = std::make_shared<const std::vector<Layout>>(std::move(layouts));
+    }
     std::optional<std::string>& lastSignature() const { return c_.lastSignature; }
     std::optional<std::string>& stableSignature() const { return c_.stableSignature; }
     platform::MonotonicTime& currentTenureStart() const { return c_.currentTenureStart; }

@@ -7,8 +7,11 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <new>
 #include <sstream>
+#include <utility>
+#include <vector>
 
 #include "Platform/Sim/SimDesktop.h"
 #include "UI/StatusBarController.h"
@@ -30,6 +33,11 @@ Layout layoutWith(std::optional<std::string> name, std::vector<std::string> bund
         positions[bundleID] = {{0.1f, 0.1f, 0.5f, 0.5f}};
     }
     return Layout{Uuid::random(), std::move(name), "none", positions, {}, std::nullopt, {}, {}, {}};
+}
+
+// The list as a refresh hands it over, shared.
+std::shared_ptr<const std::vector<Layout>> shared(std::vector<Layout> layouts) {
+    return std::make_shared<const std::vector<Layout>>(std::move(layouts));
 }
 
 // The selector of each item, "-" for a separator and "" for an item without action.
@@ -113,7 +121,7 @@ TEST_F(StatusBarControllerTest, SetupNameTitlesTheHeaderAndTheEmptyItem) {
     };
     auto& bar = make();
     for (const Case& c : cases) {
-        bar.update({}, c.name, std::nullopt, std::nullopt);
+        bar.update(shared({}), c.name, std::nullopt, std::nullopt);
         const auto shown = lines();
         EXPECT_EQ(shown.at(0), c.header + "  (disabled)");
         EXPECT_EQ(shown.at(2), c.empty + "  (disabled)");
@@ -123,7 +131,7 @@ TEST_F(StatusBarControllerTest, SetupNameTitlesTheHeaderAndTheEmptyItem) {
 TEST_F(StatusBarControllerTest, WholeMenuWithACurrentDefaultLayout) {
     desktop.launchApplication({"com.example.Editor", "Editor Pro", platform::ActivationPolicy::regular});
     const Layout desk = layoutWith("Desk work", {"com.example.Editor", "com.apple.Safari"});
-    make().update({desk}, "Home", desk.id, desk.id);
+    make().update(shared({desk}), "Home", desk.id, desk.id);
 
     EXPECT_THAT(lines(),
                 ElementsAre("Home  (disabled)", "---", "Desk work", "  Safari, Editor Pro  (disabled)", "  ---",
@@ -149,7 +157,7 @@ TEST_F(StatusBarControllerTest, OnlyTheFirstNineLayoutsCarryDigitKeys) {
     for (int i = 1; i <= 11; ++i) {
         layouts.push_back(layoutWith(nameOf(i), {"com.example.App"}));
     }
-    make().update(layouts, std::nullopt, std::nullopt, std::nullopt);
+    make().update(shared(layouts), std::nullopt, std::nullopt, std::nullopt);
 
     for (int i = 1; i <= 11; ++i) {
         const MenuItem& apply = itemTitled(submenuOf(nameOf(i)), "Apply Now");
@@ -174,7 +182,7 @@ TEST_F(StatusBarControllerTest, CurrentLayoutItemsOnlyForALayoutOfTheList) {
     };
     auto& bar = make();
     for (const Case& c : cases) {
-        bar.update({a, b}, std::nullopt, std::nullopt, c.current);
+        bar.update(shared({a, b}), std::nullopt, std::nullopt, c.current);
         const auto shown = lines();
         const auto update = std::find(shown.begin(), shown.end(), "Update Current (B)  ⌃⌥⌘U");
         const auto rename = std::find(shown.begin(), shown.end(), "Rename Current (B)…  ⌃⌥⌘R");
@@ -195,7 +203,7 @@ TEST_F(StatusBarControllerTest, SummaryListsApplicationsWhileTitlesUseTheDisplay
     const Layout unnamed = layoutWith(std::nullopt, {"org.zeta.Beta", "com.acme.Alpha"});
     const Layout named = layoutWith("Focus", {"com.example.Running", "com.acme.Alpha"});
     const Layout empty = layoutWith(std::nullopt, {});
-    make().update({unnamed, named, empty}, std::nullopt, std::nullopt, unnamed.id);
+    make().update(shared({unnamed, named, empty}), std::nullopt, std::nullopt, unnamed.id);
 
     const auto shown = lines();
     EXPECT_EQ(shown.at(2), "Alpha + Beta");
@@ -218,11 +226,11 @@ TEST_F(StatusBarControllerTest, SetAsDefaultIsCheckedOnlyForTheDefaultLayout) {
         }
         return names;
     };
-    bar.update(layouts, std::nullopt, layouts[1].id, std::nullopt);
+    bar.update(shared(layouts), std::nullopt, layouts[1].id, std::nullopt);
     EXPECT_THAT(checked(), ElementsAre("B"));
-    bar.update(layouts, std::nullopt, Uuid::random(), std::nullopt);
+    bar.update(shared(layouts), std::nullopt, Uuid::random(), std::nullopt);
     EXPECT_TRUE(checked().empty());
-    bar.update(layouts, std::nullopt, std::nullopt, std::nullopt);
+    bar.update(shared(layouts), std::nullopt, std::nullopt, std::nullopt);
     EXPECT_TRUE(checked().empty());
 }
 
@@ -235,7 +243,7 @@ TEST_F(StatusBarControllerTest, LayoutItemsCallBackWithTheirLayoutID) {
     std::vector<std::pair<std::string, Uuid>> calls;
     const auto recorder = [&](std::string name) { return [&calls, name](Uuid id) { calls.emplace_back(name, id); }; };
 
-    bar.update({a, b}, std::nullopt, std::nullopt, std::nullopt);
+    bar.update(shared({a, b}), std::nullopt, std::nullopt, std::nullopt);
     // Without callbacks the items do nothing.
     EXPECT_TRUE(item().choose({"B", "Apply Now"}));
     EXPECT_TRUE(calls.empty());
@@ -265,7 +273,7 @@ TEST_F(StatusBarControllerTest, LayoutItemsCallBackWithTheirLayoutID) {
 TEST_F(StatusBarControllerTest, CommandItemsCallTheirCallbacks) {
     const Layout a = layoutWith("A", {"a.A"});
     auto& bar = make();
-    bar.update({a}, std::nullopt, std::nullopt, a.id);
+    bar.update(shared({a}), std::nullopt, std::nullopt, a.id);
     std::vector<std::string> calls;
     bar.onSaveCurrentLayout = [&] { calls.push_back("save"); };
     bar.onUpdateCurrentLayout = [&] { calls.push_back("update current"); };
@@ -282,7 +290,7 @@ TEST_F(StatusBarControllerTest, CommandItemsCallTheirCallbacks) {
 TEST_F(StatusBarControllerTest, AutoSwitchToggleRebuildsWithTheNewState) {
     const Layout a = layoutWith("A", {"a.A"});
     auto& bar = make();
-    bar.update({a}, "Desk", std::nullopt, std::nullopt);
+    bar.update(shared({a}), "Desk", std::nullopt, std::nullopt);
     EXPECT_EQ(itemTitled(menu(), "Auto-Switch").state(), ControlState::on);
 
     int toggles = 0;
@@ -316,7 +324,7 @@ TEST_F(StatusBarControllerTest, AutoSwitchToggleCallbackMayReleaseTheController)
     // the controller fails at once instead of reading what happens to be left there.
     alignas(StatusBarController) std::byte storage[sizeof(StatusBarController)];
     auto* bar = new (storage) StatusBarController(port);
-    bar->update({layoutWith("A", {"a.A"})}, "Desk", std::nullopt, std::nullopt);
+    bar->update(shared({layoutWith("A", {"a.A"})}), "Desk", std::nullopt, std::nullopt);
     const std::shared_ptr<platform::Menu> shown = item().menu();
     const std::vector<std::string> before = lines();
 
