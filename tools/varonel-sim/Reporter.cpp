@@ -37,21 +37,25 @@ void Reporter::log(Duration at, std::string_view category, platform::LogLevel le
     if (level == platform::LogLevel::debug && quiet_) {
         return;
     }
-    out_ << traceLine(at, category, message) << '\n';
+    print(traceLine(at, category, message));
 }
 
 void Reporter::command(Duration at, const Command& command) {
     if (quiet_) {
         return;
     }
-    out_ << traceLine(at, "scenario", fmt::format("{:>4}: {}", command.line, command.source)) << '\n';
+    print(traceLine(at, "scenario", fmt::format("{:>4}: {}", command.line, command.source)));
 }
 
 void Reporter::failure(int line, std::string_view message) {
-    out_ << fmt::format("FAILED line {}: {}", line, message) << '\n';
+    print(fmt::format("FAILED line {}: {}", line, message));
 }
 
-void Reporter::note(std::string_view message) { out_ << message << '\n'; }
+void Reporter::note(std::string_view message) { print(message); }
+
+// Every line reaches the terminal through here: names from other programs may hold control
+// characters that the terminal would act on.
+void Reporter::print(std::string_view line) { out_ << ReportText::forTerminal(line) << '\n'; }
 
 std::vector<std::string> Reporter::tables(const DesktopPicture& picture) {
     std::vector<std::string> lines;
@@ -85,28 +89,28 @@ std::vector<std::string> Reporter::tables(const DesktopPicture& picture) {
 
 bool Reporter::show(const DesktopPicture& picture) {
     for (const std::string& line : tables(picture)) {
-        out_ << line << '\n';
+        print(line);
     }
     return writePicture(svg(picture));
 }
 
 bool Reporter::showMenu(const MenuPicture& picture) {
     for (const std::string& line : menuLines(picture)) {
-        out_ << line << '\n';
+        print(line);
     }
     return writePicture(menuSvg(picture));
 }
 
 bool Reporter::dialogShown(Duration at, const platform::Alert& alert) {
     for (const std::string& line : dialogLines(alert)) {
-        out_ << traceLine(at, "dialog", line) << '\n';
+        print(traceLine(at, "dialog", line));
     }
     return writePicture(dialogSvg(at, alert));
 }
 
 void Reporter::dialogAnswered(Duration at, const platform::Alert& shown, const platform::Alert& answered,
                               std::int64_t response, bool scripted) {
-    out_ << traceLine(at, "dialog", answerText(shown, answered, response, scripted)) << '\n';
+    print(traceLine(at, "dialog", answerText(shown, answered, response, scripted)));
 }
 
 bool Reporter::writePicture(const std::string& svg) {
@@ -119,10 +123,10 @@ bool Reporter::writePicture(const std::string& svg) {
     stream << svg;
     stream.close();
     if (!stream) {
-        out_ << fmt::format("cannot write {}", file.string()) << '\n';
+        print(fmt::format("cannot write {}", file.string()));
         return false;
     }
-    out_ << fmt::format("  picture: {}", file.string()) << '\n';
+    print(fmt::format("  picture: {}", file.string()));
     return true;
 }
 

@@ -100,6 +100,7 @@ public:
     static std::string dialogSvg(Duration at, const platform::Alert& alert);
 
 private:
+    void print(std::string_view line);
     bool writePicture(const std::string& svg);
 
     std::ostream& out_;
