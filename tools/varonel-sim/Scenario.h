@@ -105,9 +105,25 @@ struct Defaults {
     // Absent: the key is removed.
     std::optional<std::variant<bool, std::int64_t, std::string>> value;
 };
+// What a `fault` command breaks: something of the whole desktop, of one window or of one
+// application.
+enum class FaultKind {
+    windowServerUnreadable,
+    scrambledRaises,
+    databaseLocked,
+    databaseUnopenable,
+    unreadableFrame,
+    unreadablePosition,
+    unreadableSize,
+    mistypedFrame,
+    ignoresWrites,
+    windowListUnreadable,
+    refusesObserver,
+    refusesNotifications,
+};
 struct Fault {
-    std::string target;  // a window or an application
-    std::string kind;
+    std::string target;  // a window or an application; empty for the desktop
+    FaultKind kind;
 };
 
 struct ExpectFrame {

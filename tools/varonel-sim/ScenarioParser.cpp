@@ -205,33 +205,57 @@ CommandBody defaults(Line& line, Names&) {
     return d;
 }
 
-bool contains(const std::vector<std::string>& list, const std::string& item) {
-    return std::find(list.begin(), list.end(), item) != list.end();
+// What each fault of the language is called and what it acts on.
+enum class FaultTarget { desktop, window, application };
+struct FaultName {
+    std::string_view words;
+    FaultKind kind;
+    FaultTarget target;
+};
+constexpr FaultName faultNames[] = {
+    {"window server unreadable", FaultKind::windowServerUnreadable, FaultTarget::desktop},
+    {"scrambled raises", FaultKind::scrambledRaises, FaultTarget::desktop},
+    {"database locked", FaultKind::databaseLocked, FaultTarget::desktop},
+    {"database unopenable", FaultKind::databaseUnopenable, FaultTarget::desktop},
+    {"unreadable frame", FaultKind::unreadableFrame, FaultTarget::window},
+    {"unreadable position", FaultKind::unreadablePosition, FaultTarget::window},
+    {"unreadable size", FaultKind::unreadableSize, FaultTarget::window},
+    {"mistyped frame", FaultKind::mistypedFrame, FaultTarget::window},
+    {"ignores writes", FaultKind::ignoresWrites, FaultTarget::window},
+    {"window list unreadable", FaultKind::windowListUnreadable, FaultTarget::application},
+    {"refuses observer", FaultKind::refusesObserver, FaultTarget::application},
+    {"refuses notifications", FaultKind::refusesNotifications, FaultTarget::application},
+};
+
+std::optional<FaultKind> faultNamed(std::string_view words, FaultTarget target) {
+    const auto found = std::find_if(std::begin(faultNames), std::end(faultNames), [&](const FaultName& name) {
+        return name.words == words && name.target == target;
+    });
+    return found == std::end(faultNames) ? std::nullopt : std::optional(found->kind);
 }
 
 CommandBody fault(Line& line, Names& names) {
     const std::string all = line.rest("fault");
-    if (contains(desktopFaultKinds(), all)) {
-        return Fault{"", all};
+    if (const auto kind = faultNamed(all, FaultTarget::desktop)) {
+        return Fault{"", *kind};
     }
     const auto space = all.find(' ');
-    Fault f{all.substr(0, space), space == std::string::npos ? "" : all.substr(space + 1)};
-    if (f.kind.empty()) {
+    const std::string target = all.substr(0, space);
+    const std::string words = space == std::string::npos ? "" : all.substr(space + 1);
+    if (words.empty()) {
         fail("missing fault kind");
     }
-    if (names.windows.contains(f.target)) {
-        if (!contains(windowFaultKinds(), f.kind)) {
-            fail("unknown window fault \"{}\"", f.kind);
-        }
-    } else if (names.applications.contains(f.target)) {
-        if (!contains(applicationFaultKinds(), f.kind)) {
-            fail("unknown application fault \"{}\"", f.kind);
-        }
-    } else {
+    if (!names.windows.contains(target) && !names.applications.contains(target)) {
         fail("unknown fault \"{}\": neither a desktop fault nor a known window or application", all);
     }
-    return f;
+    const bool window = names.windows.contains(target);
+    const auto kind = faultNamed(words, window ? FaultTarget::window : FaultTarget::application);
+    if (!kind) {
+        fail("unknown {} fault \"{}\"", window ? "window" : "application", words);
+    }
+    return Fault{target, *kind};
 }
+
 CommandBody undisplay(Line& line, Names& names) {
     Undisplay u{line.name("display name")};
     requireDisplay(names, u.name);
@@ -400,24 +424,6 @@ std::optional<Duration> parseDuration(std::string_view word) {
         }
     }
     return std::nullopt;
-}
-
-const std::vector<std::string>& windowFaultKinds() {
-    static const std::vector<std::string> kinds{"unreadable frame", "unreadable position", "unreadable size",
-                                                "mistyped frame", "ignores writes"};
-    return kinds;
-}
-
-const std::vector<std::string>& applicationFaultKinds() {
-    static const std::vector<std::string> kinds{"window list unreadable", "refuses observer",
-                                                "refuses notifications"};
-    return kinds;
-}
-
-const std::vector<std::string>& desktopFaultKinds() {
-    static const std::vector<std::string> kinds{"window server unreadable", "scrambled raises", "database locked",
-                                                "database unopenable"};
-    return kinds;
 }
 
 std::variant<Scenario, ParseError> parse(std::string_view text) {

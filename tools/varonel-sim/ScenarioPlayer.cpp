@@ -532,19 +532,10 @@ void ScenarioPlayer::perform(int, const Defaults& command) {
 
 void ScenarioPlayer::perform(int, const Fault& command) {
     using sim::ReadFault;
-    const std::string& kind = command.kind;
-    if (command.target.empty()) {
-        if (kind == "window server unreadable") {
-            desktop_->setWindowListAbsent(true);
-        } else if (kind == "database locked") {
-            // Another process holds the write lock: the program's writes fail at once, its reads go on.
-            const auto path = applicationSupport_ / "Varonel" / "app.db";
-            if (!std::filesystem::exists(path)) {
-                error("there is no database yet at {} (start Varonel first)", path.string());
-            }
-            databaseLock_ = std::make_unique<SQLite::Database>(path, SQLite::OPEN_READWRITE);
-            databaseLock_->exec("BEGIN IMMEDIATE");
-        } else if (kind == "database unopenable") {
+    switch (command.kind) {
+        case FaultKind::windowServerUnreadable: desktop_->setWindowListAbsent(true); return;
+        case FaultKind::databaseLocked: lockDatabase(); return;
+        case FaultKind::databaseUnopenable:
             // From the next start on, the program's Application Support folder is a plain file, so
             // that its database folder cannot be made.
             if (!unopenableSupport_) {
@@ -552,7 +543,8 @@ void ScenarioPlayer::perform(int, const Fault& command) {
                 std::ofstream(unopenableSupport_->path() / "Application Support") << "not a folder\n";
             }
             desktop_->setApplicationSupportDirectories({unopenableSupport_->path() / "Application Support"});
-        } else if (kind == "scrambled raises") {
+            return;
+        case FaultKind::scrambledRaises:
             // Every raise lets the window land one place behind the front.
             desktop_->setAfterRaise([](sim::SimDesktop& desktop, Element raised) {
                 auto order = desktop.stackingOrder();
@@ -561,38 +553,40 @@ void ScenarioPlayer::perform(int, const Fault& command) {
                     desktop.setStackingOrder(order);
                 }
             });
-        } else {
-            error("no desktop fault \"{}\"", kind);
-        }
-        return;
+            return;
+        case FaultKind::unreadableFrame:
+            desktop_->setReadFault(liveWindow(command.target), platform::ax::position, ReadFault::error);
+            desktop_->setReadFault(liveWindow(command.target), platform::ax::size, ReadFault::error);
+            return;
+        case FaultKind::unreadablePosition:
+            desktop_->setReadFault(liveWindow(command.target), platform::ax::position, ReadFault::error);
+            return;
+        case FaultKind::unreadableSize:
+            desktop_->setReadFault(liveWindow(command.target), platform::ax::size, ReadFault::error);
+            return;
+        case FaultKind::mistypedFrame:
+            desktop_->setReadFault(liveWindow(command.target), platform::ax::position, ReadFault::wrongType);
+            desktop_->setReadFault(liveWindow(command.target), platform::ax::size, ReadFault::wrongType);
+            return;
+        case FaultKind::ignoresWrites: desktop_->setIgnoresWrites(liveWindow(command.target), true); return;
+        case FaultKind::windowListUnreadable:
+            desktop_->setWindowListFault(runningApplication(command.target), ReadFault::error);
+            return;
+        case FaultKind::refusesObserver: desktop_->setRefusesObserver(runningApplication(command.target), true); return;
+        case FaultKind::refusesNotifications:
+            desktop_->setRefusesNotifications(runningApplication(command.target), true);
+            return;
     }
-    if (windows_.contains(command.target)) {
-        const Element element = liveWindow(command.target);
-        if (kind == "unreadable frame" || kind == "unreadable position") {
-            desktop_->setReadFault(element, platform::ax::position, ReadFault::error);
-        }
-        if (kind == "unreadable frame" || kind == "unreadable size") {
-            desktop_->setReadFault(element, platform::ax::size, ReadFault::error);
-        }
-        if (kind == "mistyped frame") {
-            desktop_->setReadFault(element, platform::ax::position, ReadFault::wrongType);
-            desktop_->setReadFault(element, platform::ax::size, ReadFault::wrongType);
-        }
-        if (kind == "ignores writes") {
-            desktop_->setIgnoresWrites(element, true);
-        }
-        return;
+}
+
+// Another process holds the write lock: the program's writes fail at once, its reads go on.
+void ScenarioPlayer::lockDatabase() {
+    const auto path = applicationSupport_ / "Varonel" / "app.db";
+    if (!std::filesystem::exists(path)) {
+        error("there is no database yet at {} (start Varonel first)", path.string());
     }
-    const Pid pid = runningApplication(command.target);
-    if (kind == "window list unreadable") {
-        desktop_->setWindowListFault(pid, ReadFault::error);
-    } else if (kind == "refuses observer") {
-        desktop_->setRefusesObserver(pid, true);
-    } else if (kind == "refuses notifications") {
-        desktop_->setRefusesNotifications(pid, true);
-    } else {
-        error("no application fault \"{}\"", kind);
-    }
+    databaseLock_ = std::make_unique<SQLite::Database>(path, SQLite::OPEN_READWRITE);
+    databaseLock_->exec("BEGIN IMMEDIATE");
 }
 
 // Expectations -----------------------------------------------------------------------------------
