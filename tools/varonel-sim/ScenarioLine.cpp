@@ -47,24 +47,6 @@ bool digitsOnly(std::string_view text) {
     return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
-// A menu path's titles: "/" separates them unless it was written "\/".
-MenuPath splitPath(const Word& word) {
-    MenuPath parts(1);
-    for (std::size_t i = 0; i < word.text.size(); ++i) {
-        const bool literal = std::find(word.literalSlashes.begin(), word.literalSlashes.end(), i) !=
-                             word.literalSlashes.end();
-        if (word.text[i] == '/' && !literal) {
-            parts.emplace_back();
-        } else {
-            parts.back() += word.text[i];
-        }
-    }
-    if (std::any_of(parts.begin(), parts.end(), [](const std::string& part) { return part.empty(); })) {
-        fail("bad menu path \"{}\": a title is empty", word.text);
-    }
-    return parts;
-}
-
 }  // namespace
 
 std::vector<Word> splitWords(std::string_view line, std::string& source) {
@@ -188,7 +170,11 @@ MenuPath Line::path(std::string_view what) {
     if (!word.quoted) {
         fail("{} must be a text in double quotes", what);
     }
-    return splitPath(word);
+    auto path = MenuPaths::split(word.text, word.literalSlashes);
+    if (!path) {
+        fail("bad menu path \"{}\": a title is empty", word.text);
+    }
+    return std::move(*path);
 }
 
 platform::Point Line::point(std::string_view what) {

@@ -66,20 +66,6 @@ sim::SimMenu::Found locate(const platform::Menu& menu, const MenuPath& path) {
     return {};
 }
 
-// The path as a scenario writes it.
-std::string pathText(const MenuPath& path) {
-    std::string text;
-    for (const std::string& title : path) {
-        if (!text.empty()) {
-            text += '/';
-        }
-        for (const char c : title) {
-            text += c == '/' ? std::string("\\/") : std::string(1, c);
-        }
-    }
-    return text;
-}
-
 std::vector<MenuPicture::Item> pictureItems(const platform::Menu& menu) {
     std::vector<MenuPicture::Item> items;
     for (const auto& item : menu.items()) {
@@ -502,7 +488,7 @@ void ScenarioPlayer::perform(int, const MenuChoice& command) {
         error("there is no status item to open");
     }
     if (!item->choose(command.path)) {
-        error("the status menu has no item \"{}\" that can be chosen", pathText(command.path));
+        error("the status menu has no item \"{}\" that can be chosen", MenuPaths::written(command.path));
     }
 }
 
@@ -663,7 +649,7 @@ void ScenarioPlayer::perform(int line, const ExpectMenu& command) {
     const auto found = menu != nullptr ? locate(*menu, command.path) : sim::SimMenu::Found{};
     if ((found.item != nullptr) != command.present) {
         fail(line, fmt::format("menu: expected {}an item \"{}\"; the menu reads:{}", command.present ? "" : "no ",
-                               pathText(command.path), menuReads()));
+                               MenuPaths::written(command.path), menuReads()));
         return;
     }
     if (!found.item) {
@@ -687,7 +673,7 @@ void ScenarioPlayer::perform(int line, const ExpectMenu& command) {
                             key.empty() ? "no key" : fmt::format("\"{}\"", key)));
     }
     if (!problems.empty()) {
-        fail(line, fmt::format("menu \"{}\": {}", pathText(command.path), problems));
+        fail(line, fmt::format("menu \"{}\": {}", MenuPaths::written(command.path), problems));
     }
 }
 
@@ -695,7 +681,7 @@ void ScenarioPlayer::perform(int line, const ExpectMenuOrder& command) {
     const platform::Menu* menu = statusMenu();
     const auto first = menu != nullptr ? locate(*menu, command.items.front()) : sim::SimMenu::Found{};
     if (!first.item) {
-        fail(line, fmt::format("menuorder: no item \"{}\"; the menu reads:{}", pathText(command.items.front()),
+        fail(line, fmt::format("menuorder: no item \"{}\"; the menu reads:{}", MenuPaths::written(command.items.front()),
                                menuReads()));
         return;
     }
