@@ -26,6 +26,9 @@ std::string forTerminal(std::string_view text);
 // XML does not allow, shown as "\ufffe" and "\uffff".
 std::string escapeXML(std::string_view text);
 
+// The text in double quotes as a scenario file writes it, so that it can be copied into one.
+std::string quoted(std::string_view text);
+
 // Width in characters, not bytes, so that names with accents line up.
 std::size_t displayWidth(std::string_view text);
 

@@ -5,6 +5,7 @@
 
 #include <fmt/format.h>
 
+#include "ReportText.h"
 #include "ScenarioPlayer.h"
 
 namespace varonel::scenario {
@@ -49,7 +50,8 @@ std::string dialogProblems(const ExpectDialog& command, const platform::Alert& d
         problem(fmt::format("expected buttons {}, found {}", quotedList(*command.buttons),
                             quotedList(dialog.buttonTitles)));
     }
-    const auto controls = Reporter::controls(dialog);
+    const auto controls =
+        dialog.accessoryView ? dialog.accessoryView->controls() : std::vector<const platform::AlertView*>{};
     if (command.field || command.placeholder) {
         const auto field = std::find_if(controls.begin(), controls.end(), [](const platform::AlertView* control) {
             return control->kind == platform::AlertView::Kind::textField;
@@ -231,10 +233,10 @@ void ScenarioPlayer::perform(int line, const ExpectDialog& command) {
         std::string seen;
         for (std::size_t i = dialogMark_; i < shown.size(); ++i) {
             seen += ' ';
-            seen += Reporter::quoted(shown[i].shown.messageText);
+            seen += ReportText::quoted(shown[i].shown.messageText);
         }
         fail(line, fmt::format("dialog: expected {}; shown since the previous match:{}",
-                               Reporter::quoted(command.message), seen.empty() ? " none" : seen));
+                               ReportText::quoted(command.message), seen.empty() ? " none" : seen));
         return;
     }
 
@@ -244,7 +246,7 @@ void ScenarioPlayer::perform(int line, const ExpectDialog& command) {
         for (const std::string& text : Reporter::dialogLines(*dialog)) {
             reads += "\n    " + text;
         }
-        fail(line, fmt::format("dialog {}: {}; it came up as:{}", Reporter::quoted(command.message), problems, reads));
+        fail(line, fmt::format("dialog {}: {}; it came up as:{}", ReportText::quoted(command.message), problems, reads));
     }
 }
 
