@@ -19,6 +19,34 @@ using ReportText::number;
 using ReportText::seconds;
 using ReportText::table;
 
+// What a desktop picture covers: every display and every visible window.
+platform::Rect drawnBounds(const DesktopPicture& picture) {
+    platform::Rect bounds = platform::Rect::null();
+    for (const auto& display : picture.displays) {
+        bounds = bounds.unionWith(display.frame);
+    }
+    for (const auto& window : picture.windows) {
+        if (!window.minimized) {
+            bounds = bounds.unionWith(window.frame);
+        }
+    }
+    return bounds.isNull() ? platform::Rect(0, 0, 800, 500) : bounds;
+}
+
+// Each application's place in the palette, the same for the whole run: in the order the
+// applications first appear in the scenario; one the scenario does not name follows, in the order
+// it is drawn.
+std::map<std::string, std::size_t> colourPlaces(const DesktopPicture& picture) {
+    std::map<std::string, std::size_t> places;
+    for (const std::string& application : picture.applications) {
+        places.emplace(application, places.size());
+    }
+    for (auto it = picture.windows.rbegin(); it != picture.windows.rend(); ++it) {
+        places.emplace(it->application, places.size());
+    }
+    return places;
+}
+
 }  // namespace
 
 std::string Reporter::frameText(const platform::Rect& frame) {
@@ -131,19 +159,8 @@ bool Reporter::writePicture(const std::string& svg) {
 }
 
 std::string Reporter::svg(const DesktopPicture& picture) {
-    // The drawing covers every display and every visible window, scaled to a readable width.
-    platform::Rect bounds = platform::Rect::null();
-    for (const auto& display : picture.displays) {
-        bounds = bounds.unionWith(display.frame);
-    }
-    for (const auto& window : picture.windows) {
-        if (!window.minimized) {
-            bounds = bounds.unionWith(window.frame);
-        }
-    }
-    if (bounds.isNull()) {
-        bounds = platform::Rect(0, 0, 800, 500);
-    }
+    // Scaled to a readable width.
+    const platform::Rect bounds = drawnBounds(picture);
     constexpr double maxWidth = 1200;
     constexpr double maxHeight = 800;
     constexpr double margin = 20;
@@ -159,17 +176,9 @@ std::string Reporter::svg(const DesktopPicture& picture) {
                            r.width() * scale, r.height() * scale);
     };
 
-    // One colour per application for the whole run, in the order the applications first appear in
-    // the scenario; one the scenario does not name follows, in the order it is drawn.
     static constexpr const char* palette[] = {"#4e79a7", "#f28e2b", "#59a14f", "#e15759", "#76b7b2",
                                               "#edc948", "#b07aa1", "#ff9da7", "#9c755f", "#bab0ac"};
-    std::map<std::string, std::size_t> colours;
-    for (const std::string& application : picture.applications) {
-        colours.emplace(application, colours.size());
-    }
-    for (auto it = picture.windows.rbegin(); it != picture.windows.rend(); ++it) {
-        colours.emplace(it->application, colours.size());
-    }
+    const std::map<std::string, std::size_t> colours = colourPlaces(picture);
 
     std::string out = fmt::format(
         R"(<svg xmlns="http://www.w3.org/2000/svg" width="{0}" height="{1}" viewBox="0 0 {0} {1}" )"
