@@ -3,12 +3,12 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 
 #include <gtest/gtest.h>
 
 #include "ReportText.h"
+#include "Storage/StorageTestSupport.h"
 
 namespace varonel::scenario {
 namespace {
@@ -128,10 +128,7 @@ TEST(Reporter, ShowWritesNumberedPictures) {
     EXPECT_TRUE(reporter.show(DesktopPicture{}));
     EXPECT_TRUE(std::filesystem::exists(folder / "001.svg"));
     EXPECT_TRUE(std::filesystem::exists(folder / "002.svg"));
-    std::ifstream first(folder / "001.svg");
-    std::stringstream content;
-    content << first.rdbuf();
-    EXPECT_EQ(content.str(), Reporter::svg(twoDisplays()));
+    EXPECT_EQ(testing::fileContents(folder / "001.svg"), Reporter::svg(twoDisplays()));
     std::filesystem::remove_all(folder);
     Reporter broken(out, true, folder / "missing");
     EXPECT_FALSE(broken.show(DesktopPicture{}));
@@ -358,15 +355,9 @@ TEST(Reporter, PicturesOfEveryKindFormOneSeriesAndDialogsShowWhenQuiet) {
     EXPECT_TRUE(reporter.dialogShown(6s, saveDialog()));
     reporter.dialogAnswered(7s, saveDialog(), saveDialog(), 1001, true);
     EXPECT_TRUE(reporter.showMenu(deskMenu()));
-    const auto read = [&](const char* name) {
-        std::ifstream file(folder / name);
-        std::stringstream content;
-        content << file.rdbuf();
-        return content.str();
-    };
-    EXPECT_EQ(read("001.svg"), Reporter::svg(twoDisplays()));
-    EXPECT_EQ(read("002.svg"), Reporter::dialogSvg(6s, saveDialog()));
-    EXPECT_EQ(read("003.svg"), Reporter::menuSvg(deskMenu()));
+    EXPECT_EQ(testing::fileContents(folder / "001.svg"), Reporter::svg(twoDisplays()));
+    EXPECT_EQ(testing::fileContents(folder / "002.svg"), Reporter::dialogSvg(6s, saveDialog()));
+    EXPECT_EQ(testing::fileContents(folder / "003.svg"), Reporter::menuSvg(deskMenu()));
     const std::string text = out.str();
     EXPECT_NE(text.find("[    6.000] dialog       \"Save \\\"current\\\" layout\"\n"
                         "[    6.000] dialog         informative text"),

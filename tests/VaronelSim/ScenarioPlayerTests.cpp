@@ -228,10 +228,7 @@ TEST_F(ScenarioPlayerTest, DisplaysStandWhereTheScenarioPutsThem) {
 TEST_F(ScenarioPlayerTest, EachApplicationKeepsOneColourInEveryPicture) {
     // The colour each window of a picture is filled with, by window name.
     const auto colours = [](const std::filesystem::path& file) {
-        std::ifstream stream(file);
-        std::stringstream svg;
-        svg << stream.rdbuf();
-        const std::string text = svg.str();
+        const std::string text = testing::fileContents(file);
         std::map<std::string, std::string> found;
         const std::regex window(R"re(fill="(#[0-9a-f]{6})" fill-opacity[^\n]*\n<text[^>]*>(?:★ )?(\w+) \()re");
         for (auto it = std::sregex_iterator(text.begin(), text.end(), window); it != std::sregex_iterator(); ++it) {
@@ -321,15 +318,10 @@ TEST_F(ScenarioPlayerTest, DialogsEnterTheTraceAsTheyComeUpAndAsAnswered) {
               std::string::npos)
         << run.output;
     // One series of pictures: the save dialog, the menu with the status icon's rendering, the rename dialog.
-    const auto read = [&](const char* name) {
-        std::ifstream file(folder / name);
-        std::stringstream content;
-        content << file.rdbuf();
-        return content.str();
-    };
-    EXPECT_NE(read("001.svg").find(">Save current layout<"), std::string::npos);
-    EXPECT_NE(read("002.svg").find("href=\"data:image/png;base64,iVBORw0KGgo"), std::string::npos);
-    EXPECT_NE(read("003.svg").find(">Rename layout<"), std::string::npos);
+    EXPECT_NE(testing::fileContents(folder / "001.svg").find(">Save current layout<"), std::string::npos);
+    EXPECT_NE(testing::fileContents(folder / "002.svg").find("href=\"data:image/png;base64,iVBORw0KGgo"),
+              std::string::npos);
+    EXPECT_NE(testing::fileContents(folder / "003.svg").find(">Rename layout<"), std::string::npos);
 }
 
 TEST_F(ScenarioPlayerTest, MenuExpectationsCheckItemsAndTheirOrderLevelByLevel) {
