@@ -177,40 +177,35 @@ MenuPath Line::path(std::string_view what) {
     return std::move(*path);
 }
 
-platform::Point Line::point(std::string_view what) {
+// The next word read by `read`, which gives none for a word it does not take.
+template <typename Read>
+auto Line::value(std::string_view what, Read read, std::string_view expected) {
     const Word& word = take(what);
-    const auto pair = word.quoted ? std::nullopt : parsePair(word.text, ',');
-    if (!pair) {
-        fail("bad {} \"{}\": expected X,Y", what, word.text);
+    const auto value = word.quoted ? std::nullopt : read(word.text);
+    if (!value) {
+        fail("bad {} \"{}\": expected {}", what, word.text, expected);
     }
-    return {pair->first, pair->second};
+    return *value;
+}
+
+platform::Point Line::point(std::string_view what) {
+    const auto pair = value(what, [](std::string_view text) { return parsePair(text, ','); }, "X,Y");
+    return {pair.first, pair.second};
 }
 
 platform::Size Line::size(std::string_view what) {
-    const Word& word = take(what);
-    const auto pair = word.quoted ? std::nullopt : parsePair(word.text, 'x');
-    if (!pair || pair->first <= 0 || pair->second <= 0) {
-        fail("bad {} \"{}\": expected WxH with positive numbers", what, word.text);
-    }
-    return {pair->first, pair->second};
+    const auto positive = [](std::string_view text) {
+        const auto pair = parsePair(text, 'x');
+        return pair && pair->first > 0 && pair->second > 0 ? pair : std::nullopt;
+    };
+    const auto pair = value(what, positive, "WxH with positive numbers");
+    return {pair.first, pair.second};
 }
 
-double Line::number(std::string_view what) {
-    const Word& word = take(what);
-    const auto value = word.quoted ? std::nullopt : parseNumber(word.text);
-    if (!value) {
-        fail("bad {} \"{}\": expected a number", what, word.text);
-    }
-    return *value;
-}
+double Line::number(std::string_view what) { return value(what, parseNumber, "a number"); }
 
 Duration Line::duration(std::string_view what) {
-    const Word& word = take(what);
-    const auto value = word.quoted ? std::nullopt : parseDuration(word.text);
-    if (!value) {
-        fail("bad {} \"{}\": expected a time such as 500ms, 12s, 2m or 1h", what, word.text);
-    }
-    return *value;
+    return value(what, parseDuration, "a time such as 500ms, 12s, 2m or 1h");
 }
 
 void Line::keyword(std::string_view expected) {

@@ -66,6 +66,8 @@ public:
 
 private:
     const Word& take(std::string_view what);
+    template <typename Read>
+    auto value(std::string_view what, Read read, std::string_view expected);
 
     std::vector<Word> words_;
     std::size_t next_ = 0;
