@@ -63,6 +63,20 @@ struct AlertView {
         return nullptr;
     }
 
+    // The view and its subviews that are controls, in the order they were added, depth first:
+    // containers left out.
+    std::vector<const AlertView*> controls() const {
+        std::vector<const AlertView*> result;
+        if (kind != Kind::container) {
+            result.push_back(this);
+        }
+        for (const AlertView& subview : subviews) {
+            const auto inner = subview.controls();
+            result.insert(result.end(), inner.begin(), inner.end());
+        }
+        return result;
+    }
+
     friend bool operator==(const AlertView&, const AlertView&) = default;
 };
 

@@ -3,12 +3,12 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 
 #include <gtest/gtest.h>
 
 #include "ReportText.h"
+#include "Storage/StorageTestSupport.h"
 
 namespace varonel::scenario {
 namespace {
@@ -128,10 +128,7 @@ TEST(Reporter, ShowWritesNumberedPictures) {
     EXPECT_TRUE(reporter.show(DesktopPicture{}));
     EXPECT_TRUE(std::filesystem::exists(folder / "001.svg"));
     EXPECT_TRUE(std::filesystem::exists(folder / "002.svg"));
-    std::ifstream first(folder / "001.svg");
-    std::stringstream content;
-    content << first.rdbuf();
-    EXPECT_EQ(content.str(), Reporter::svg(twoDisplays()));
+    EXPECT_EQ(testing::fileContents(folder / "001.svg"), Reporter::svg(twoDisplays()));
     std::filesystem::remove_all(folder);
     Reporter broken(out, true, folder / "missing");
     EXPECT_FALSE(broken.show(DesktopPicture{}));
@@ -237,6 +234,48 @@ TEST(Reporter, Base64FollowsTheStandardAlphabetAndPadding) {
     }
 }
 
+// Names come from other programs: whatever bytes they hold, the terminal gets no control character
+// but the line feed and the pictures stay XML 1.0 in valid UTF-8.
+TEST(Reporter, NamesAreShownSafelyOnTheTerminalAndInPictures) {
+    const std::string replacement = "\xEF\xBF\xBD";
+    struct Case {
+        std::string text;
+        std::string terminal;
+        std::string xml;
+    };
+    const Case cases[] = {
+        {"Café ★ 😀", "Café ★ 😀", "Café ★ 😀"},
+        {"a<b & \"c\">", "a<b & \"c\">", "a&lt;b &amp; &quot;c&quot;&gt;"},
+        {std::string("\x00\x01\x1b[31m\x1f", 8), "\\x00\\x01\\x1b[31m\\x1f", "\\x00\\x01\\x1b[31m\\x1f"},
+        {"\t\r\n", "\\x09\\x0d\n", "&#9;&#13;&#10;"},
+        {"\x7f\xc2\x80\xc2\x9b\xc2\xa0", "\\x7f\\u0080\\u009b\xc2\xa0", "\\x7f\\u0080\\u009b\xc2\xa0"},
+        {"\xef\xbf\xbe\xef\xbf\xbf", "\xef\xbf\xbe\xef\xbf\xbf", "\\ufffe\\uffff"},
+        // Bytes that are not UTF-8: one replacement for each byte that starts nothing and for each
+        // sequence cut short, the byte that cut it read anew.
+        {"a\xff" "b\x80", "a" + replacement + "b" + replacement, "a" + replacement + "b" + replacement},
+        {"\xe2\x82<", replacement + "<", replacement + "&lt;"},
+        {"x\xf0\x9f\x98", "x" + replacement, "x" + replacement},
+        {"\xc0\xaf", replacement + replacement, replacement + replacement},  // overlong
+        {"\xed\xa0\x80", replacement + replacement + replacement, replacement + replacement + replacement},  // surrogate
+        {"\xf4\x90\x80\x80", replacement + replacement + replacement + replacement,
+         replacement + replacement + replacement + replacement},  // past U+10FFFF
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ReportText::forTerminal(c.text), c.terminal) << c.terminal;
+        EXPECT_EQ(ReportText::escapeXML(c.text), c.xml) << c.xml;
+    }
+}
+
+TEST(Reporter, TablesLineUpNamesAsTheyAreShown) {
+    DesktopPicture picture;
+    picture.windows = {{"Ed\x01\xff", "ed\x1b", platform::Rect(0, 0, 10, 10), false, false},
+                       {"Mail", "mail", platform::Rect(0, 0, 10, 10), false, false}};
+    const auto lines = Reporter::tables(picture);
+    ASSERT_GE(lines.size(), 5u);
+    EXPECT_EQ(lines[3], "  Ed\\x01\xEF\xBF\xBD  ed\\x1b  0,0 10x10");
+    EXPECT_EQ(lines[4], "  Mail     mail    0,0 10x10");
+}
+
 platform::Alert saveDialog() {
     using platform::AlertView;
     using platform::Rect;
@@ -316,15 +355,9 @@ TEST(Reporter, PicturesOfEveryKindFormOneSeriesAndDialogsShowWhenQuiet) {
     EXPECT_TRUE(reporter.dialogShown(6s, saveDialog()));
     reporter.dialogAnswered(7s, saveDialog(), saveDialog(), 1001, true);
     EXPECT_TRUE(reporter.showMenu(deskMenu()));
-    const auto read = [&](const char* name) {
-        std::ifstream file(folder / name);
-        std::stringstream content;
-        content << file.rdbuf();
-        return content.str();
-    };
-    EXPECT_EQ(read("001.svg"), Reporter::svg(twoDisplays()));
-    EXPECT_EQ(read("002.svg"), Reporter::dialogSvg(6s, saveDialog()));
-    EXPECT_EQ(read("003.svg"), Reporter::menuSvg(deskMenu()));
+    EXPECT_EQ(testing::fileContents(folder / "001.svg"), Reporter::svg(twoDisplays()));
+    EXPECT_EQ(testing::fileContents(folder / "002.svg"), Reporter::dialogSvg(6s, saveDialog()));
+    EXPECT_EQ(testing::fileContents(folder / "003.svg"), Reporter::menuSvg(deskMenu()));
     const std::string text = out.str();
     EXPECT_NE(text.find("[    6.000] dialog       \"Save \\\"current\\\" layout\"\n"
                         "[    6.000] dialog         informative text"),

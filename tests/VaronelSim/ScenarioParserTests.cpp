@@ -189,11 +189,11 @@ TEST(ScenarioParser, ReadsCommandsAnswersDefaultsAndFaults) {
     EXPECT_EQ(only<Defaults>(scenario, 14).value, (std::variant<bool, std::int64_t, std::string>{std::string("x y")}));
     EXPECT_FALSE(only<Defaults>(scenario, 15).value);
     EXPECT_EQ(only<Fault>(scenario, 16).target, "M1");
-    EXPECT_EQ(only<Fault>(scenario, 16).kind, "ignores writes");
-    EXPECT_EQ(only<Fault>(scenario, 17).kind, "window list unreadable");
+    EXPECT_EQ(only<Fault>(scenario, 16).kind, FaultKind::ignoresWrites);
+    EXPECT_EQ(only<Fault>(scenario, 17).kind, FaultKind::windowListUnreadable);
     EXPECT_EQ(only<Fault>(scenario, 18).target, "");
-    EXPECT_EQ(only<Fault>(scenario, 19).kind, "database locked");
-    EXPECT_EQ(only<Fault>(scenario, 20).kind, "database unopenable");
+    EXPECT_EQ(only<Fault>(scenario, 19).kind, FaultKind::databaseLocked);
+    EXPECT_EQ(only<Fault>(scenario, 20).kind, FaultKind::databaseUnopenable);
     EXPECT_EQ(only<Input>(scenario, 24).kind, Input::Kind::mouseMove);
     EXPECT_FALSE(only<Lock>(scenario, 26).locked);
 }

@@ -1,15 +1,25 @@
 #include "ScenarioPlayer.h"
 
+#include <expat.h>
+#include <iconv.h>
+
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <optional>
 #include <regex>
 #include <sstream>
+#include <type_traits>
+#include <vector>
+
+#include <fmt/format.h>
 
 #include <gtest/gtest.h>
 
 #include "ScenarioParser.h"
+#include "Storage/StorageTestSupport.h"
 
 namespace varonel::scenario {
 namespace {
@@ -218,10 +228,7 @@ TEST_F(ScenarioPlayerTest, DisplaysStandWhereTheScenarioPutsThem) {
 TEST_F(ScenarioPlayerTest, EachApplicationKeepsOneColourInEveryPicture) {
     // The colour each window of a picture is filled with, by window name.
     const auto colours = [](const std::filesystem::path& file) {
-        std::ifstream stream(file);
-        std::stringstream svg;
-        svg << stream.rdbuf();
-        const std::string text = svg.str();
+        const std::string text = testing::fileContents(file);
         std::map<std::string, std::string> found;
         const std::regex window(R"re(fill="(#[0-9a-f]{6})" fill-opacity[^\n]*\n<text[^>]*>(?:★ )?(\w+) \()re");
         for (auto it = std::sregex_iterator(text.begin(), text.end(), window); it != std::sregex_iterator(); ++it) {
@@ -311,15 +318,10 @@ TEST_F(ScenarioPlayerTest, DialogsEnterTheTraceAsTheyComeUpAndAsAnswered) {
               std::string::npos)
         << run.output;
     // One series of pictures: the save dialog, the menu with the status icon's rendering, the rename dialog.
-    const auto read = [&](const char* name) {
-        std::ifstream file(folder / name);
-        std::stringstream content;
-        content << file.rdbuf();
-        return content.str();
-    };
-    EXPECT_NE(read("001.svg").find(">Save current layout<"), std::string::npos);
-    EXPECT_NE(read("002.svg").find("href=\"data:image/png;base64,iVBORw0KGgo"), std::string::npos);
-    EXPECT_NE(read("003.svg").find(">Rename layout<"), std::string::npos);
+    EXPECT_NE(testing::fileContents(folder / "001.svg").find(">Save current layout<"), std::string::npos);
+    EXPECT_NE(testing::fileContents(folder / "002.svg").find("href=\"data:image/png;base64,iVBORw0KGgo"),
+              std::string::npos);
+    EXPECT_NE(testing::fileContents(folder / "003.svg").find(">Rename layout<"), std::string::npos);
 }
 
 TEST_F(ScenarioPlayerTest, MenuExpectationsCheckItemsAndTheirOrderLevelByLevel) {
@@ -375,6 +377,69 @@ TEST_F(ScenarioPlayerTest, DialogExpectationsCheckTheDialogAsItCameUp) {
          "\"Editor\" off, found it on; it came up as:",
          // Each dialog is matched once: the save dialog lies before the previous match.
          "FAILED line 16: dialog: expected \"Save current layout\"; shown since the previous match: none"});
+}
+
+// Empty when the text is a well-formed XML document, else the parser's complaint.
+std::string xmlProblem(const std::string& text) {
+    const std::unique_ptr<std::remove_pointer_t<XML_Parser>, decltype(&XML_ParserFree)> parser(
+        XML_ParserCreate(nullptr), &XML_ParserFree);
+    if (XML_Parse(parser.get(), text.data(), static_cast<int>(text.size()), XML_TRUE) == XML_STATUS_OK) {
+        return "";
+    }
+    return fmt::format("line {}: {}", XML_GetCurrentLineNumber(parser.get()),
+                       XML_ErrorString(XML_GetErrorCode(parser.get())));
+}
+
+bool validUtf8(const std::string& text) {
+    const std::unique_ptr<void, decltype(&iconv_close)> converter(iconv_open("UTF-32LE", "UTF-8"), &iconv_close);
+    std::string input = text;
+    std::vector<char> output(4 * text.size() + 4);
+    char* in = input.data();
+    char* out = output.data();
+    std::size_t inLeft = input.size();
+    std::size_t outLeft = output.size();
+    return iconv(converter.get(), &in, &inLeft, &out, &outLeft) != static_cast<std::size_t>(-1) && inLeft == 0;
+}
+
+// A control character other than the line feed, as a byte (C0, DEL) or as UTF-8 (C1).
+std::optional<std::size_t> controlAt(const std::string& text) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        const bool c1 = byte == 0xC2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) >= 0x80 &&
+                        static_cast<unsigned char>(text[i + 1]) <= 0x9F;
+        if ((byte < 0x20 && byte != '\n') || byte == 0x7F || c1) {
+            return i;
+        }
+    }
+    return std::nullopt;
+}
+
+TEST_F(ScenarioPlayerTest, HostileNamesReachTheTerminalEscapedAndThePicturesWellFormed) {
+    const auto folder = support_ / "pictures";
+    std::filesystem::create_directories(folder);
+    // The file's own expectations hold on the program's raw text; the one added fails, so that its
+    // message, which quotes the menu, is printed too.
+    const std::string text = testing::fileContents(VARONEL_SCENARIO_DIR "/hostile-names.vsc") +
+                             "expect menu \"\x1b[2J\"\n";
+    const Outcome run = play(text, false, folder);
+    EXPECT_EQ(run.status, 1) << run.output;
+    const auto lines = std::count(text.begin(), text.end(), '\n');
+    EXPECT_EQ(run.output.find("FAILED"),
+              run.output.find(fmt::format("FAILED line {}: menu: expected an item \"\\x1b[2J\"; the menu reads:", lines)))
+        << run.output;
+
+    const auto control = controlAt(run.output);
+    EXPECT_FALSE(control) << run.output.substr(*control - std::min<std::size_t>(*control, 60), 80);
+    EXPECT_TRUE(validUtf8(run.output)) << run.output;
+    // Shown, not dropped: the escape character of an application's name and a byte of a layout's.
+    EXPECT_NE(run.output.find("M\\x1b[31mail\\x7f"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("De\\x01sk\xEF\xBF\xBD\\x0d!"), std::string::npos) << run.output;
+
+    std::vector<std::filesystem::path> pictures(std::filesystem::directory_iterator(folder), {});
+    ASSERT_FALSE(pictures.empty());
+    for (const auto& picture : pictures) {
+        EXPECT_EQ(xmlProblem(testing::fileContents(picture)), "") << picture;
+    }
 }
 
 TEST(ScenarioPlayerUUID, DerivedFromTheNameAlone) {

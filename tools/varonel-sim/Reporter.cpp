@@ -19,6 +19,34 @@ using ReportText::number;
 using ReportText::seconds;
 using ReportText::table;
 
+// What a desktop picture covers: every display and every visible window.
+platform::Rect drawnBounds(const DesktopPicture& picture) {
+    platform::Rect bounds = platform::Rect::null();
+    for (const auto& display : picture.displays) {
+        bounds = bounds.unionWith(display.frame);
+    }
+    for (const auto& window : picture.windows) {
+        if (!window.minimized) {
+            bounds = bounds.unionWith(window.frame);
+        }
+    }
+    return bounds.isNull() ? platform::Rect(0, 0, 800, 500) : bounds;
+}
+
+// Each application's place in the palette, the same for the whole run: in the order the
+// applications first appear in the scenario; one the scenario does not name follows, in the order
+// it is drawn.
+std::map<std::string, std::size_t> colourPlaces(const DesktopPicture& picture) {
+    std::map<std::string, std::size_t> places;
+    for (const std::string& application : picture.applications) {
+        places.emplace(application, places.size());
+    }
+    for (auto it = picture.windows.rbegin(); it != picture.windows.rend(); ++it) {
+        places.emplace(it->application, places.size());
+    }
+    return places;
+}
+
 }  // namespace
 
 std::string Reporter::frameText(const platform::Rect& frame) {
@@ -37,21 +65,25 @@ void Reporter::log(Duration at, std::string_view category, platform::LogLevel le
     if (level == platform::LogLevel::debug && quiet_) {
         return;
     }
-    out_ << traceLine(at, category, message) << '\n';
+    print(traceLine(at, category, message));
 }
 
 void Reporter::command(Duration at, const Command& command) {
     if (quiet_) {
         return;
     }
-    out_ << traceLine(at, "scenario", fmt::format("{:>4}: {}", command.line, command.source)) << '\n';
+    print(traceLine(at, "scenario", fmt::format("{:>4}: {}", command.line, command.source)));
 }
 
 void Reporter::failure(int line, std::string_view message) {
-    out_ << fmt::format("FAILED line {}: {}", line, message) << '\n';
+    print(fmt::format("FAILED line {}: {}", line, message));
 }
 
-void Reporter::note(std::string_view message) { out_ << message << '\n'; }
+void Reporter::note(std::string_view message) { print(message); }
+
+// Every line reaches the terminal through here: names from other programs may hold control
+// characters that the terminal would act on.
+void Reporter::print(std::string_view line) { out_ << ReportText::forTerminal(line) << '\n'; }
 
 std::vector<std::string> Reporter::tables(const DesktopPicture& picture) {
     std::vector<std::string> lines;
@@ -85,28 +117,28 @@ std::vector<std::string> Reporter::tables(const DesktopPicture& picture) {
 
 bool Reporter::show(const DesktopPicture& picture) {
     for (const std::string& line : tables(picture)) {
-        out_ << line << '\n';
+        print(line);
     }
     return writePicture(svg(picture));
 }
 
 bool Reporter::showMenu(const MenuPicture& picture) {
     for (const std::string& line : menuLines(picture)) {
-        out_ << line << '\n';
+        print(line);
     }
     return writePicture(menuSvg(picture));
 }
 
 bool Reporter::dialogShown(Duration at, const platform::Alert& alert) {
     for (const std::string& line : dialogLines(alert)) {
-        out_ << traceLine(at, "dialog", line) << '\n';
+        print(traceLine(at, "dialog", line));
     }
     return writePicture(dialogSvg(at, alert));
 }
 
 void Reporter::dialogAnswered(Duration at, const platform::Alert& shown, const platform::Alert& answered,
                               std::int64_t response, bool scripted) {
-    out_ << traceLine(at, "dialog", answerText(shown, answered, response, scripted)) << '\n';
+    print(traceLine(at, "dialog", answerText(shown, answered, response, scripted)));
 }
 
 bool Reporter::writePicture(const std::string& svg) {
@@ -119,27 +151,16 @@ bool Reporter::writePicture(const std::string& svg) {
     stream << svg;
     stream.close();
     if (!stream) {
-        out_ << fmt::format("cannot write {}", file.string()) << '\n';
+        print(fmt::format("cannot write {}", file.string()));
         return false;
     }
-    out_ << fmt::format("  picture: {}", file.string()) << '\n';
+    print(fmt::format("  picture: {}", file.string()));
     return true;
 }
 
 std::string Reporter::svg(const DesktopPicture& picture) {
-    // The drawing covers every display and every visible window, scaled to a readable width.
-    platform::Rect bounds = platform::Rect::null();
-    for (const auto& display : picture.displays) {
-        bounds = bounds.unionWith(display.frame);
-    }
-    for (const auto& window : picture.windows) {
-        if (!window.minimized) {
-            bounds = bounds.unionWith(window.frame);
-        }
-    }
-    if (bounds.isNull()) {
-        bounds = platform::Rect(0, 0, 800, 500);
-    }
+    // Scaled to a readable width.
+    const platform::Rect bounds = drawnBounds(picture);
     constexpr double maxWidth = 1200;
     constexpr double maxHeight = 800;
     constexpr double margin = 20;
@@ -155,17 +176,9 @@ std::string Reporter::svg(const DesktopPicture& picture) {
                            r.width() * scale, r.height() * scale);
     };
 
-    // One colour per application for the whole run, in the order the applications first appear in
-    // the scenario; one the scenario does not name follows, in the order it is drawn.
     static constexpr const char* palette[] = {"#4e79a7", "#f28e2b", "#59a14f", "#e15759", "#76b7b2",
                                               "#edc948", "#b07aa1", "#ff9da7", "#9c755f", "#bab0ac"};
-    std::map<std::string, std::size_t> colours;
-    for (const std::string& application : picture.applications) {
-        colours.emplace(application, colours.size());
-    }
-    for (auto it = picture.windows.rbegin(); it != picture.windows.rend(); ++it) {
-        colours.emplace(it->application, colours.size());
-    }
+    const std::map<std::string, std::size_t> colours = colourPlaces(picture);
 
     std::string out = fmt::format(
         R"(<svg xmlns="http://www.w3.org/2000/svg" width="{0}" height="{1}" viewBox="0 0 {0} {1}" )"

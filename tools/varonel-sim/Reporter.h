@@ -88,18 +88,15 @@ public:
     static std::vector<std::string> tables(const DesktopPicture& picture);
     static std::string svg(const DesktopPicture& picture);
 
-    // The text in double quotes as a scenario file writes it, so that it can be copied into one.
-    static std::string quoted(std::string_view text);
     static std::vector<std::string> menuLines(const MenuPicture& picture);
     static std::string menuSvg(const MenuPicture& picture);
-    // The accessory view's controls in the order they were added, containers left out.
-    static std::vector<const platform::AlertView*> controls(const platform::Alert& alert);
     static std::vector<std::string> dialogLines(const platform::Alert& alert);
     static std::string answerText(const platform::Alert& shown, const platform::Alert& answered,
                                   std::int64_t response, bool scripted);
     static std::string dialogSvg(Duration at, const platform::Alert& alert);
 
 private:
+    void print(std::string_view line);
     bool writePicture(const std::string& svg);
 
     std::ostream& out_;

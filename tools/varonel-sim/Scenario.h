@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Platform/Geometry.h"
+#include "MenuPath.h"
 #include "Platform/Workspace.h"
 
 // A scenario file as a list of commands: what the parser produces and the player plays.
@@ -88,9 +89,6 @@ struct Wait {
 struct Hotkey {
     char key = 'S';  // S, U, R or a digit 1 to 9
 };
-// A status-menu item: its title and the titles of the items leading to it, from the top.
-using MenuPath = std::vector<std::string>;
-
 struct MenuChoice {
     MenuPath path;
 };
@@ -105,9 +103,25 @@ struct Defaults {
     // Absent: the key is removed.
     std::optional<std::variant<bool, std::int64_t, std::string>> value;
 };
+// What a `fault` command breaks: something of the whole desktop, of one window or of one
+// application.
+enum class FaultKind {
+    windowServerUnreadable,
+    scrambledRaises,
+    databaseLocked,
+    databaseUnopenable,
+    unreadableFrame,
+    unreadablePosition,
+    unreadableSize,
+    mistypedFrame,
+    ignoresWrites,
+    windowListUnreadable,
+    refusesObserver,
+    refusesNotifications,
+};
 struct Fault {
-    std::string target;  // a window or an application
-    std::string kind;
+    std::string target;  // a window or an application; empty for the desktop
+    FaultKind kind;
 };
 
 struct ExpectFrame {

@@ -2,316 +2,20 @@
 
 #include <algorithm>
 #include <charconv>
-#include <cmath>
 #include <map>
-#include <numeric>
 #include <optional>
-#include <set>
-#include <stdexcept>
+#include <string>
+#include <string_view>
 
 #include <fmt/format.h>
+
+#include "ExpectationReaders.h"
+#include "ScenarioLine.h"
+#include "ScenarioNames.h"
 
 namespace varonel::scenario::ScenarioParser {
 
 namespace {
-
-struct Word {
-    std::string text;
-    bool quoted = false;
-    // Where a text holds a "/" written "\/": part of a menu title, not between two titles.
-    std::vector<std::size_t> literalSlashes;
-};
-
-// A mistake in the line being read; the parser adds the line number.
-struct LineError : std::runtime_error {
-    using std::runtime_error::runtime_error;
-};
-
-template <typename... Args>
-[[noreturn]] void fail(fmt::format_string<Args...> format, Args&&... args) {
-    throw LineError(fmt::format(format, std::forward<Args>(args)...));
-}
-
-// Splits a line into words: spaces separate, double quotes hold a text with spaces (a backslash
-// escapes a quote, a backslash or a slash), and "#" outside quotes starts a comment.
-std::vector<Word> splitWords(std::string_view line, std::string& source) {
-    std::vector<Word> words;
-    std::size_t i = 0;
-    std::size_t end = line.size();
-    while (i < line.size()) {
-        const char c = line[i];
-        if (c == ' ' || c == '\t' || c == '\r') {
-            ++i;
-            continue;
-        }
-        if (c == '#') {
-            end = i;
-            break;
-        }
-        Word word;
-        if (c == '"') {
-            word.quoted = true;
-            ++i;
-            bool closed = false;
-            while (i < line.size()) {
-                const char d = line[i++];
-                if (d == '"') {
-                    closed = true;
-                    break;
-                }
-                if (d == '\\' && i < line.size() && (line[i] == '"' || line[i] == '\\' || line[i] == '/')) {
-                    if (line[i] == '/') {
-                        word.literalSlashes.push_back(word.text.size());
-                    }
-                    word.text += line[i++];
-                    continue;
-                }
-                word.text += d;
-            }
-            if (!closed) {
-                fail("a text has no closing double quote");
-            }
-        } else {
-            while (i < line.size() && line[i] != ' ' && line[i] != '\t' && line[i] != '\r' && line[i] != '"' &&
-                   line[i] != '#') {
-                word.text += line[i++];
-            }
-        }
-        words.push_back(std::move(word));
-    }
-    source = std::string(line.substr(0, end));
-    while (!source.empty() && (source.back() == ' ' || source.back() == '\t' || source.back() == '\r')) {
-        source.pop_back();
-    }
-    return words;
-}
-
-std::optional<double> parseNumber(std::string_view text) {
-    if (text.empty()) {
-        return std::nullopt;
-    }
-    double value = 0;
-    const char* first = text.data();
-    if (*first == '+') {
-        return std::nullopt;
-    }
-    const auto [ptr, ec] = std::from_chars(first, text.data() + text.size(), value);
-    if (ec != std::errc() || ptr != text.data() + text.size() || !std::isfinite(value)) {
-        return std::nullopt;
-    }
-    return value;
-}
-
-std::optional<std::pair<double, double>> parsePair(std::string_view text, char separator) {
-    const auto at = text.find(separator);
-    if (at == std::string_view::npos) {
-        return std::nullopt;
-    }
-    const auto a = parseNumber(text.substr(0, at));
-    const auto b = parseNumber(text.substr(at + 1));
-    if (!a || !b) {
-        return std::nullopt;
-    }
-    return std::pair{*a, *b};
-}
-
-// The longest time a scenario may name; far beyond the runner's own limit of a virtual day.
-constexpr Duration longestDuration = std::chrono::seconds(1'000'000'000);
-
-bool digitsOnly(std::string_view text) {
-    return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
-
-// Digits with an optional decimal fraction ("16.9"), counted in `unit`, in whole nanoseconds and
-// without binary floating point, so that "16.9s" is exactly 16 900 ms. None for any other form,
-// for a fraction that is no whole number of nanoseconds and for more than `longestDuration`.
-std::optional<Duration> exactDuration(std::string_view number, Duration unit) {
-    const auto point = number.find('.');
-    const std::string_view whole = number.substr(0, point);
-    std::string_view fraction = point == std::string_view::npos ? std::string_view() : number.substr(point + 1);
-    if (!digitsOnly(whole) || (point != std::string_view::npos && !digitsOnly(fraction))) {
-        return std::nullopt;
-    }
-    const std::int64_t limit = longestDuration / unit;
-    std::int64_t units = 0;
-    for (const char digit : whole) {
-        units = units * 10 + (digit - '0');
-        if (units > limit) {
-            return std::nullopt;
-        }
-    }
-    // The fraction is digits / 10^places of a unit. Of a unit of at most an hour, a fraction of more
-    // than eighteen significant places is never a whole number of nanoseconds (nor is one of more
-    // than thirteen), and up to eighteen the arithmetic below stays within 64 bits.
-    while (fraction.ends_with('0')) {
-        fraction.remove_suffix(1);
-    }
-    if (fraction.size() > 18) {
-        return std::nullopt;
-    }
-    std::int64_t digits = 0;
-    std::int64_t scale = 1;
-    for (const char digit : fraction) {
-        digits = digits * 10 + (digit - '0');
-        scale *= 10;
-    }
-    // unit * digits / scale in whole nanoseconds, reduced first so that nothing overflows.
-    const std::int64_t common = std::gcd(unit.count(), scale);
-    if (digits % (scale / common) != 0) {
-        return std::nullopt;
-    }
-    const Duration total = units * unit + Duration(unit.count() / common * (digits / (scale / common)));
-    if (total > longestDuration) {
-        return std::nullopt;
-    }
-    return total;
-}
-
-// A menu path's titles: "/" separates them unless it was written "\/".
-MenuPath splitPath(const Word& word) {
-    MenuPath parts(1);
-    for (std::size_t i = 0; i < word.text.size(); ++i) {
-        const bool literal = std::find(word.literalSlashes.begin(), word.literalSlashes.end(), i) !=
-                             word.literalSlashes.end();
-        if (word.text[i] == '/' && !literal) {
-            parts.emplace_back();
-        } else {
-            parts.back() += word.text[i];
-        }
-    }
-    if (std::any_of(parts.begin(), parts.end(), [](const std::string& part) { return part.empty(); })) {
-        fail("bad menu path \"{}\": a title is empty", word.text);
-    }
-    return parts;
-}
-
-// The words of one line, read from left to right.
-class Line {
-public:
-    explicit Line(std::vector<Word> words) : words_(std::move(words)) {}
-
-    bool atEnd() const { return next_ >= words_.size(); }
-    const Word* peek() const { return atEnd() ? nullptr : &words_[next_]; }
-    bool peekIs(std::string_view keyword) const {
-        const Word* word = peek();
-        return word != nullptr && !word->quoted && word->text == keyword;
-    }
-    bool peekQuoted() const { return peek() != nullptr && peek()->quoted; }
-
-    std::string name(std::string_view what) {
-        const Word& word = take(what);
-        if (word.quoted || word.text.empty()) {
-            fail("{} must be a single word, not a quoted text", what);
-        }
-        return word.text;
-    }
-    std::string text(std::string_view what) {
-        const Word& word = take(what);
-        if (!word.quoted) {
-            fail("{} must be a text in double quotes", what);
-        }
-        return word.text;
-    }
-    MenuPath path(std::string_view what) {
-        const Word& word = take(what);
-        if (!word.quoted) {
-            fail("{} must be a text in double quotes", what);
-        }
-        return splitPath(word);
-    }
-    platform::Point point(std::string_view what) {
-        const Word& word = take(what);
-        const auto pair = word.quoted ? std::nullopt : parsePair(word.text, ',');
-        if (!pair) {
-            fail("bad {} \"{}\": expected X,Y", what, word.text);
-        }
-        return {pair->first, pair->second};
-    }
-    platform::Size size(std::string_view what) {
-        const Word& word = take(what);
-        const auto pair = word.quoted ? std::nullopt : parsePair(word.text, 'x');
-        if (!pair || pair->first <= 0 || pair->second <= 0) {
-            fail("bad {} \"{}\": expected WxH with positive numbers", what, word.text);
-        }
-        return {pair->first, pair->second};
-    }
-    double number(std::string_view what) {
-        const Word& word = take(what);
-        const auto value = word.quoted ? std::nullopt : parseNumber(word.text);
-        if (!value) {
-            fail("bad {} \"{}\": expected a number", what, word.text);
-        }
-        return *value;
-    }
-    Duration duration(std::string_view what) {
-        const Word& word = take(what);
-        const auto value = word.quoted ? std::nullopt : parseDuration(word.text);
-        if (!value) {
-            fail("bad {} \"{}\": expected a time such as 500ms, 12s, 2m or 1h", what, word.text);
-        }
-        return *value;
-    }
-    void keyword(std::string_view expected) {
-        const Word& word = take(fmt::format("\"{}\"", expected));
-        if (word.quoted || word.text != expected) {
-            fail("expected \"{}\", found \"{}\"", expected, word.text);
-        }
-    }
-    // The rest of the line as words joined by one space.
-    std::string rest(std::string_view what) {
-        if (atEnd()) {
-            fail("missing {}", what);
-        }
-        std::string joined;
-        while (!atEnd()) {
-            if (!joined.empty()) {
-                joined += ' ';
-            }
-            joined += words_[next_++].text;
-        }
-        return joined;
-    }
-    void end() const {
-        if (!atEnd()) {
-            fail("unexpected \"{}\"", words_[next_].text);
-        }
-    }
-
-private:
-    const Word& take(std::string_view what) {
-        if (atEnd()) {
-            fail("missing {}", what);
-        }
-        return words_[next_++];
-    }
-
-    std::vector<Word> words_;
-    std::size_t next_ = 0;
-};
-
-// The names the file has declared so far.
-struct Names {
-    std::set<std::string> connectedDisplays;
-    std::set<std::string> applications;  // aliases and bundle identifiers
-    std::set<std::string> windows;
-    bool started = false;
-};
-
-void requireDisplay(const Names& names, const std::string& name) {
-    if (!names.connectedDisplays.contains(name)) {
-        fail("unknown display \"{}\" (not connected)", name);
-    }
-}
-void requireApplication(const Names& names, const std::string& name) {
-    if (!names.applications.contains(name)) {
-        fail("unknown application \"{}\" (no launch names it)", name);
-    }
-}
-void requireWindow(const Names& names, const std::string& name) {
-    if (!names.windows.contains(name)) {
-        fail("unknown window \"{}\" (no open names it)", name);
-    }
-}
 
 Placement placement(Line& line, const Names& names) {
     Placement result;
@@ -340,7 +44,7 @@ bool isPlacementWord(const Line& line) {
            line.peekIs("below");
 }
 
-Display display(Line& line, Names& names) {
+CommandBody display(Line& line, Names& names) {
     Display d;
     d.name = line.name("display name");
     if (names.connectedDisplays.contains(d.name)) {
@@ -369,7 +73,7 @@ Display display(Line& line, Names& names) {
     return d;
 }
 
-Launch launch(Line& line, Names& names) {
+CommandBody launch(Line& line, Names& names) {
     Launch l;
     l.bundle = line.name("bundle identifier");
     l.alias = l.bundle;
@@ -402,7 +106,7 @@ Launch launch(Line& line, Names& names) {
     return l;
 }
 
-Open open(Line& line, Names& names) {
+CommandBody open(Line& line, Names& names) {
     Open o;
     o.application = line.name("application");
     requireApplication(names, o.application);
@@ -439,7 +143,8 @@ Open open(Line& line, Names& names) {
     return o;
 }
 
-Move move(Line& line, const Names& names, bool byUser) {
+template <bool byUser>
+CommandBody move(Line& line, Names& names) {
     Move m;
     m.byUser = byUser;
     m.window = line.name("window");
@@ -452,7 +157,7 @@ Move move(Line& line, const Names& names, bool byUser) {
     return m;
 }
 
-Answer answer(Line& line) {
+CommandBody answer(Line& line, Names&) {
     Answer a;
     a.button = line.peek() != nullptr && line.peek()->quoted ? line.text("button") : line.name("button");
     while (!line.atEnd()) {
@@ -472,7 +177,7 @@ Answer answer(Line& line) {
     return a;
 }
 
-Defaults defaults(Line& line) {
+CommandBody defaults(Line& line, Names&) {
     Defaults d;
     d.key = line.name("defaults key");
     const Word* word = line.peek();
@@ -500,321 +205,205 @@ Defaults defaults(Line& line) {
     return d;
 }
 
-bool contains(const std::vector<std::string>& list, const std::string& item) {
-    return std::find(list.begin(), list.end(), item) != list.end();
+// What each fault of the language is called and what it acts on.
+enum class FaultTarget { desktop, window, application };
+struct FaultName {
+    std::string_view words;
+    FaultKind kind;
+    FaultTarget target;
+};
+constexpr FaultName faultNames[] = {
+    {"window server unreadable", FaultKind::windowServerUnreadable, FaultTarget::desktop},
+    {"scrambled raises", FaultKind::scrambledRaises, FaultTarget::desktop},
+    {"database locked", FaultKind::databaseLocked, FaultTarget::desktop},
+    {"database unopenable", FaultKind::databaseUnopenable, FaultTarget::desktop},
+    {"unreadable frame", FaultKind::unreadableFrame, FaultTarget::window},
+    {"unreadable position", FaultKind::unreadablePosition, FaultTarget::window},
+    {"unreadable size", FaultKind::unreadableSize, FaultTarget::window},
+    {"mistyped frame", FaultKind::mistypedFrame, FaultTarget::window},
+    {"ignores writes", FaultKind::ignoresWrites, FaultTarget::window},
+    {"window list unreadable", FaultKind::windowListUnreadable, FaultTarget::application},
+    {"refuses observer", FaultKind::refusesObserver, FaultTarget::application},
+    {"refuses notifications", FaultKind::refusesNotifications, FaultTarget::application},
+};
+
+std::optional<FaultKind> faultNamed(std::string_view words, FaultTarget target) {
+    const auto found = std::find_if(std::begin(faultNames), std::end(faultNames), [&](const FaultName& name) {
+        return name.words == words && name.target == target;
+    });
+    return found == std::end(faultNames) ? std::nullopt : std::optional(found->kind);
 }
 
-Fault fault(Line& line, const Names& names) {
+CommandBody fault(Line& line, Names& names) {
     const std::string all = line.rest("fault");
-    if (contains(desktopFaultKinds(), all)) {
-        return Fault{"", all};
+    if (const auto kind = faultNamed(all, FaultTarget::desktop)) {
+        return Fault{"", *kind};
     }
     const auto space = all.find(' ');
-    Fault f{all.substr(0, space), space == std::string::npos ? "" : all.substr(space + 1)};
-    if (f.kind.empty()) {
+    const std::string target = all.substr(0, space);
+    const std::string words = space == std::string::npos ? "" : all.substr(space + 1);
+    if (words.empty()) {
         fail("missing fault kind");
     }
-    if (names.windows.contains(f.target)) {
-        if (!contains(windowFaultKinds(), f.kind)) {
-            fail("unknown window fault \"{}\"", f.kind);
-        }
-    } else if (names.applications.contains(f.target)) {
-        if (!contains(applicationFaultKinds(), f.kind)) {
-            fail("unknown application fault \"{}\"", f.kind);
-        }
-    } else {
+    if (!names.windows.contains(target) && !names.applications.contains(target)) {
         fail("unknown fault \"{}\": neither a desktop fault nor a known window or application", all);
     }
-    return f;
-}
-
-template <typename T>
-void setOnce(std::optional<T>& slot, T value, std::string_view what) {
-    if (slot) {
-        fail("{} given twice", what);
+    const bool window = names.windows.contains(target);
+    const auto kind = faultNamed(words, window ? FaultTarget::window : FaultTarget::application);
+    if (!kind) {
+        fail("unknown {} fault \"{}\"", window ? "window" : "application", words);
     }
-    slot = std::move(value);
+    return Fault{target, *kind};
 }
 
-ExpectMenu expectMenu(Line& line, bool present) {
-    ExpectMenu e{line.path("menu title"), present, {}, {}, {}};
-    while (present && !line.atEnd()) {
-        const std::string option = line.name("menu item option");
-        if (option == "checked" || option == "unchecked") {
-            setOnce(e.checked, option == "checked", "checked or unchecked");
-        } else if (option == "enabled" || option == "disabled") {
-            setOnce(e.enabled, option == "enabled", "enabled or disabled");
-        } else if (option == "key") {
-            setOnce(e.key, line.text("key equivalent"), "key");
-        } else {
-            fail("unknown menu item option \"{}\": expected checked, unchecked, enabled, disabled or key", option);
-        }
+CommandBody undisplay(Line& line, Names& names) {
+    Undisplay u{line.name("display name")};
+    requireDisplay(names, u.name);
+    line.end();
+    names.connectedDisplays.erase(u.name);
+    return u;
+}
+
+CommandBody rearrange(Line& line, Names& names) {
+    Rearrange r;
+    r.name = line.name("display name");
+    requireDisplay(names, r.name);
+    r.placement = placement(line, names);
+    if (r.placement.relativeTo == r.name) {
+        fail("a display cannot stand next to itself");
     }
     line.end();
-    return e;
+    return r;
 }
 
-ExpectMenuOrder expectMenuOrder(Line& line) {
-    ExpectMenuOrder e;
-    e.items.push_back(line.path("menu title"));
-    while (!line.atEnd()) {
-        e.items.push_back(line.path("menu title"));
-    }
-    if (e.items.size() < 2) {
-        fail("expect menuorder needs at least two items");
-    }
-    const auto parent = [](const MenuPath& path) { return MenuPath(path.begin(), path.end() - 1); };
-    for (const MenuPath& item : e.items) {
-        if (parent(item) != parent(e.items.front())) {
-            fail("expect menuorder names items of one level: \"{}\" lies in another menu than \"{}\"",
-                 item.back(), e.items.front().back());
-        }
-    }
-    return e;
+CommandBody quit(Line& line, Names& names) {
+    Quit q{line.name("application")};
+    requireApplication(names, q.application);
+    line.end();
+    return q;
 }
 
-ExpectDialog expectDialog(Line& line) {
-    ExpectDialog e;
-    e.message = line.text("dialog message");
-    while (!line.atEnd()) {
-        const std::string option = line.name("dialog option");
-        if (option == "button") {
-            if (!e.buttons) {
-                e.buttons.emplace();
-            }
-            do {
-                e.buttons->push_back(line.text("button title"));
-            } while (line.peekQuoted());
-        } else if (option == "field") {
-            setOnce(e.field, line.text("field value"), "field");
-        } else if (option == "placeholder") {
-            setOnce(e.placeholder, line.text("placeholder"), "placeholder");
-        } else if (option == "checkbox") {
-            do {
-                std::string title = line.text("checkbox title");
-                const std::string state = line.name("checkbox state");
-                if (state != "on" && state != "off") {
-                    fail("bad checkbox state \"{}\": expected on or off", state);
-                }
-                e.checkboxes.emplace_back(std::move(title), state == "on");
-            } while (line.peekQuoted());
-        } else {
-            fail("unknown dialog option \"{}\": expected button, field, placeholder or checkbox", option);
-        }
-    }
-    return e;
+template <WindowAction::Kind kind>
+CommandBody windowAction(Line& line, Names& names) {
+    WindowAction a{kind, line.name("window")};
+    requireWindow(names, a.window);
+    line.end();
+    return a;
 }
 
-CommandBody expect(Line& line, const Names& names) {
-    const std::string what = line.name("what to expect");
-    if (what == "frame") {
-        ExpectFrame e;
-        e.window = line.name("window");
-        requireWindow(names, e.window);
-        const platform::Point origin = line.point("window position");
-        const platform::Size size = line.size("window size");
-        e.frame = platform::Rect(origin.x, origin.y, size.width, size.height);
-        if (!line.atEnd()) {
-            line.keyword("tol");
-            e.tolerance = line.number("tolerance");
-            if (e.tolerance < 0) {
-                fail("bad tolerance: it cannot be negative");
-            }
-        }
-        line.end();
-        return e;
+template <Input::Kind kind>
+CommandBody input(Line& line, Names&) {
+    line.end();
+    return Input{kind};
+}
+
+template <bool locked>
+CommandBody lock(Line& line, Names&) {
+    line.end();
+    return Lock{locked};
+}
+
+CommandBody trust(Line& line, Names& names) {
+    line.keyword("off");
+    line.end();
+    if (names.started) {
+        fail("trust off comes before start");
     }
-    if (what == "front") {
-        ExpectFront e;
-        e.windows.push_back(line.name("window"));
-        while (!line.atEnd()) {
-            e.windows.push_back(line.name("window"));
-        }
-        for (const std::string& window : e.windows) {
-            requireWindow(names, window);
-        }
-        if (e.windows.size() < 2) {
-            fail("expect front needs at least two windows");
-        }
-        return e;
+    return TrustOff{};
+}
+
+CommandBody grant(Line& line, Names&) {
+    line.end();
+    return Grant{};
+}
+
+CommandBody start(Line& line, Names& names) {
+    line.end();
+    if (names.started) {
+        fail("Varonel is started already (restart starts it again)");
     }
-    if (what == "frontmost") {
-        ExpectFrontmost e{line.name("bundle identifier")};
-        line.end();
-        return e;
+    names.started = true;
+    return Start{};
+}
+
+CommandBody restart(Line& line, Names& names) {
+    line.end();
+    if (!names.started) {
+        fail("restart before start");
     }
-    if (what == "log" || what == "nolog") {
-        ExpectLog e{line.text("log text"), what == "log"};
-        line.end();
-        return e;
+    return Restart{};
+}
+
+CommandBody wait(Line& line, Names&) {
+    Wait w{line.duration("duration")};
+    line.end();
+    return w;
+}
+
+CommandBody hotkey(Line& line, Names&) {
+    const std::string key = line.name("hot key");
+    if (key.size() != 1 || std::string_view("SUR123456789").find(key[0]) == std::string_view::npos) {
+        fail("unknown hot key \"{}\": expected S, U, R or a digit 1 to 9", key);
     }
-    if (what == "menu" || what == "nomenu") {
-        return expectMenu(line, what == "menu");
+    line.end();
+    return Hotkey{key[0]};
+}
+
+CommandBody menu(Line& line, Names&) {
+    MenuChoice m{line.path("menu title")};
+    line.end();
+    return m;
+}
+
+CommandBody show(Line& line, Names&) {
+    Show s;
+    if (line.peekIs("menu")) {
+        line.keyword("menu");
+        s.what = Show::What::menu;
     }
-    if (what == "menuorder") {
-        return expectMenuOrder(line);
-    }
-    if (what == "dialog") {
-        return expectDialog(line);
-    }
-    if (what == "exit") {
-        const std::string status = line.name("exit status");
-        int value = 0;
-        const auto [ptr, ec] = std::from_chars(status.data(), status.data() + status.size(), value);
-        if (ec != std::errc() || ptr != status.data() + status.size() || value < 0 || value > 255) {
-            fail("bad exit status \"{}\": expected a whole number from 0 to 255", status);
-        }
-        line.end();
-        return ExpectExit{value};
-    }
-    fail("unknown expectation \"{}\": expected frame, front, frontmost, log, nolog, menu, nomenu, menuorder, "
-         "dialog or exit",
-         what);
+    line.end();
+    return s;
 }
 
 CommandBody command(Line& line, Names& names) {
+    static const std::map<std::string_view, CommandReader> readers{
+        {"display", display},
+        {"undisplay", undisplay},
+        {"rearrange", rearrange},
+        {"launch", launch},
+        {"quit", quit},
+        {"open", open},
+        {"drag", move<true>},
+        {"appmove", move<false>},
+        {"minimize", windowAction<WindowAction::Kind::minimize>},
+        {"unminimize", windowAction<WindowAction::Kind::unminimize>},
+        {"close", windowAction<WindowAction::Kind::close>},
+        {"focus", windowAction<WindowAction::Kind::focus>},
+        {"key", input<Input::Kind::key>},
+        {"click", input<Input::Kind::click>},
+        {"scroll", input<Input::Kind::scroll>},
+        {"mousemove", input<Input::Kind::mouseMove>},
+        {"lock", lock<true>},
+        {"unlock", lock<false>},
+        {"trust", trust},
+        {"grant", grant},
+        {"start", start},
+        {"restart", restart},
+        {"wait", wait},
+        {"hotkey", hotkey},
+        {"menu", menu},
+        {"answer", answer},
+        {"defaults", defaults},
+        {"fault", fault},
+        {"expect", expectation},
+        {"show", show},
+    };
     const std::string verb = line.name("command");
-    const auto windowAction = [&](WindowAction::Kind kind) -> CommandBody {
-        WindowAction a{kind, line.name("window")};
-        requireWindow(names, a.window);
-        line.end();
-        return a;
-    };
-    const auto input = [&](Input::Kind kind) -> CommandBody {
-        line.end();
-        return Input{kind};
-    };
-    if (verb == "display") {
-        return display(line, names);
+    const auto reader = readers.find(verb);
+    if (reader == readers.end()) {
+        fail("unknown command \"{}\"", verb);
     }
-    if (verb == "undisplay") {
-        Undisplay u{line.name("display name")};
-        requireDisplay(names, u.name);
-        line.end();
-        names.connectedDisplays.erase(u.name);
-        return u;
-    }
-    if (verb == "rearrange") {
-        Rearrange r;
-        r.name = line.name("display name");
-        requireDisplay(names, r.name);
-        r.placement = placement(line, names);
-        if (r.placement.relativeTo == r.name) {
-            fail("a display cannot stand next to itself");
-        }
-        line.end();
-        return r;
-    }
-    if (verb == "launch") {
-        return launch(line, names);
-    }
-    if (verb == "quit") {
-        Quit q{line.name("application")};
-        requireApplication(names, q.application);
-        line.end();
-        return q;
-    }
-    if (verb == "open") {
-        return open(line, names);
-    }
-    if (verb == "drag" || verb == "appmove") {
-        return move(line, names, verb == "drag");
-    }
-    if (verb == "minimize") {
-        return windowAction(WindowAction::Kind::minimize);
-    }
-    if (verb == "unminimize") {
-        return windowAction(WindowAction::Kind::unminimize);
-    }
-    if (verb == "close") {
-        return windowAction(WindowAction::Kind::close);
-    }
-    if (verb == "focus") {
-        return windowAction(WindowAction::Kind::focus);
-    }
-    if (verb == "key") {
-        return input(Input::Kind::key);
-    }
-    if (verb == "click") {
-        return input(Input::Kind::click);
-    }
-    if (verb == "scroll") {
-        return input(Input::Kind::scroll);
-    }
-    if (verb == "mousemove") {
-        return input(Input::Kind::mouseMove);
-    }
-    if (verb == "lock" || verb == "unlock") {
-        line.end();
-        return Lock{verb == "lock"};
-    }
-    if (verb == "trust") {
-        line.keyword("off");
-        line.end();
-        if (names.started) {
-            fail("trust off comes before start");
-        }
-        return TrustOff{};
-    }
-    if (verb == "grant") {
-        line.end();
-        return Grant{};
-    }
-    if (verb == "start") {
-        line.end();
-        if (names.started) {
-            fail("Varonel is started already (restart starts it again)");
-        }
-        names.started = true;
-        return Start{};
-    }
-    if (verb == "restart") {
-        line.end();
-        if (!names.started) {
-            fail("restart before start");
-        }
-        return Restart{};
-    }
-    if (verb == "wait") {
-        Wait w{line.duration("duration")};
-        line.end();
-        return w;
-    }
-    if (verb == "hotkey") {
-        const std::string key = line.name("hot key");
-        if (key.size() != 1 || std::string_view("SUR123456789").find(key[0]) == std::string_view::npos) {
-            fail("unknown hot key \"{}\": expected S, U, R or a digit 1 to 9", key);
-        }
-        line.end();
-        return Hotkey{key[0]};
-    }
-    if (verb == "menu") {
-        MenuChoice m{line.path("menu title")};
-        line.end();
-        return m;
-    }
-    if (verb == "answer") {
-        return answer(line);
-    }
-    if (verb == "defaults") {
-        return defaults(line);
-    }
-    if (verb == "fault") {
-        return fault(line, names);
-    }
-    if (verb == "expect") {
-        return expect(line, names);
-    }
-    if (verb == "show") {
-        Show s;
-        if (line.peekIs("menu")) {
-            line.keyword("menu");
-            s.what = Show::What::menu;
-        }
-        line.end();
-        return s;
-    }
-    fail("unknown command \"{}\"", verb);
+    return reader->second(line, names);
 }
 
 }  // namespace
@@ -835,24 +424,6 @@ std::optional<Duration> parseDuration(std::string_view word) {
         }
     }
     return std::nullopt;
-}
-
-const std::vector<std::string>& windowFaultKinds() {
-    static const std::vector<std::string> kinds{"unreadable frame", "unreadable position", "unreadable size",
-                                                "mistyped frame", "ignores writes"};
-    return kinds;
-}
-
-const std::vector<std::string>& applicationFaultKinds() {
-    static const std::vector<std::string> kinds{"window list unreadable", "refuses observer",
-                                                "refuses notifications"};
-    return kinds;
-}
-
-const std::vector<std::string>& desktopFaultKinds() {
-    static const std::vector<std::string> kinds{"window server unreadable", "scrambled raises", "database locked",
-                                                "database unopenable"};
-    return kinds;
 }
 
 std::variant<Scenario, ParseError> parse(std::string_view text) {

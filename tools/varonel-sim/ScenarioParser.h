@@ -20,11 +20,6 @@ std::variant<Scenario, ParseError> parse(std::string_view text);
 // nanosecond; none for anything else.
 std::optional<Duration> parseDuration(std::string_view word);
 
-// The fault kinds a `fault` command names, by what they act on.
-const std::vector<std::string>& windowFaultKinds();
-const std::vector<std::string>& applicationFaultKinds();
-const std::vector<std::string>& desktopFaultKinds();
-
 }  // namespace ScenarioParser
 
 }  // namespace varonel::scenario

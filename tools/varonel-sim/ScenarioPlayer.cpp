@@ -47,59 +47,6 @@ std::uint32_t virtualKey(char key) {
     }
 }
 
-// A path of one title names the first item with it at any depth, in menu order (an item before
-// its submenu); a longer path leads from the top.
-sim::SimMenu::Found locate(const platform::Menu& menu, const MenuPath& path) {
-    if (path.size() != 1) {
-        return sim::SimMenu::find(menu, path);
-    }
-    for (const auto& item : menu.items()) {
-        if (!item->isSeparator() && item->title() == path.front()) {
-            return {&menu, item};
-        }
-        if (item->submenu()) {
-            if (auto found = locate(*item->submenu(), path); found.item) {
-                return found;
-            }
-        }
-    }
-    return {};
-}
-
-// The path as a scenario writes it.
-std::string pathText(const MenuPath& path) {
-    std::string text;
-    for (const std::string& title : path) {
-        if (!text.empty()) {
-            text += '/';
-        }
-        for (const char c : title) {
-            text += c == '/' ? std::string("\\/") : std::string(1, c);
-        }
-    }
-    return text;
-}
-
-std::vector<MenuPicture::Item> pictureItems(const platform::Menu& menu) {
-    std::vector<MenuPicture::Item> items;
-    for (const auto& item : menu.items()) {
-        MenuPicture::Item entry;
-        entry.separator = item->isSeparator();
-        if (!entry.separator) {
-            entry.title = item->title();
-            entry.checked = item->state() == platform::ControlState::on;
-            entry.key = sim::SimMenu::keyText(*item);
-            entry.enabled = item->isEnabled();
-            entry.hasSubmenu = item->submenu() != nullptr;
-            if (entry.hasSubmenu) {
-                entry.submenu = pictureItems(*item->submenu());
-            }
-        }
-        items.push_back(std::move(entry));
-    }
-    return items;
-}
-
 }  // namespace
 
 ScenarioPlayer::ScenarioPlayer(const Scenario& scenario, Reporter& reporter, std::filesystem::path applicationSupport)
@@ -502,7 +449,7 @@ void ScenarioPlayer::perform(int, const MenuChoice& command) {
         error("there is no status item to open");
     }
     if (!item->choose(command.path)) {
-        error("the status menu has no item \"{}\" that can be chosen", pathText(command.path));
+        error("the status menu has no item \"{}\" that can be chosen", MenuPaths::written(command.path));
     }
 }
 
@@ -532,19 +479,10 @@ void ScenarioPlayer::perform(int, const Defaults& command) {
 
 void ScenarioPlayer::perform(int, const Fault& command) {
     using sim::ReadFault;
-    const std::string& kind = command.kind;
-    if (command.target.empty()) {
-        if (kind == "window server unreadable") {
-            desktop_->setWindowListAbsent(true);
-        } else if (kind == "database locked") {
-            // Another process holds the write lock: the program's writes fail at once, its reads go on.
-            const auto path = applicationSupport_ / "Varonel" / "app.db";
-            if (!std::filesystem::exists(path)) {
-                error("there is no database yet at {} (start Varonel first)", path.string());
-            }
-            databaseLock_ = std::make_unique<SQLite::Database>(path, SQLite::OPEN_READWRITE);
-            databaseLock_->exec("BEGIN IMMEDIATE");
-        } else if (kind == "database unopenable") {
+    switch (command.kind) {
+        case FaultKind::windowServerUnreadable: desktop_->setWindowListAbsent(true); return;
+        case FaultKind::databaseLocked: lockDatabase(); return;
+        case FaultKind::databaseUnopenable:
             // From the next start on, the program's Application Support folder is a plain file, so
             // that its database folder cannot be made.
             if (!unopenableSupport_) {
@@ -552,7 +490,8 @@ void ScenarioPlayer::perform(int, const Fault& command) {
                 std::ofstream(unopenableSupport_->path() / "Application Support") << "not a folder\n";
             }
             desktop_->setApplicationSupportDirectories({unopenableSupport_->path() / "Application Support"});
-        } else if (kind == "scrambled raises") {
+            return;
+        case FaultKind::scrambledRaises:
             // Every raise lets the window land one place behind the front.
             desktop_->setAfterRaise([](sim::SimDesktop& desktop, Element raised) {
                 auto order = desktop.stackingOrder();
@@ -561,259 +500,40 @@ void ScenarioPlayer::perform(int, const Fault& command) {
                     desktop.setStackingOrder(order);
                 }
             });
-        } else {
-            error("no desktop fault \"{}\"", kind);
-        }
-        return;
-    }
-    if (windows_.contains(command.target)) {
-        const Element element = liveWindow(command.target);
-        if (kind == "unreadable frame" || kind == "unreadable position") {
-            desktop_->setReadFault(element, platform::ax::position, ReadFault::error);
-        }
-        if (kind == "unreadable frame" || kind == "unreadable size") {
-            desktop_->setReadFault(element, platform::ax::size, ReadFault::error);
-        }
-        if (kind == "mistyped frame") {
-            desktop_->setReadFault(element, platform::ax::position, ReadFault::wrongType);
-            desktop_->setReadFault(element, platform::ax::size, ReadFault::wrongType);
-        }
-        if (kind == "ignores writes") {
-            desktop_->setIgnoresWrites(element, true);
-        }
-        return;
-    }
-    const Pid pid = runningApplication(command.target);
-    if (kind == "window list unreadable") {
-        desktop_->setWindowListFault(pid, ReadFault::error);
-    } else if (kind == "refuses observer") {
-        desktop_->setRefusesObserver(pid, true);
-    } else if (kind == "refuses notifications") {
-        desktop_->setRefusesNotifications(pid, true);
-    } else {
-        error("no application fault \"{}\"", kind);
-    }
-}
-
-// Expectations -----------------------------------------------------------------------------------
-
-void ScenarioPlayer::perform(int line, const ExpectFrame& command) {
-    const Element element = liveWindow(command.window);
-    const Rect actual = desktop_->frameOf(element);
-    const Rect& expected = command.frame;
-    const double tolerance = command.tolerance;
-    const auto near = [&](double a, double b) { return std::abs(a - b) <= tolerance; };
-    if (!near(actual.origin.x, expected.origin.x) || !near(actual.origin.y, expected.origin.y) ||
-        !near(actual.size.width, expected.size.width) || !near(actual.size.height, expected.size.height)) {
-        fail(line, fmt::format("frame of {}: expected {}, actual {}", command.window, Reporter::frameText(expected),
-                               Reporter::frameText(actual)));
-    }
-}
-
-void ScenarioPlayer::perform(int line, const ExpectFront& command) {
-    const auto& order = desktop_->stackingOrder();
-    std::vector<std::string> actual;
-    for (const Element element : order) {
-        actual.push_back(windowName(element));
-    }
-    std::string actualText;
-    for (const auto& name : actual) {
-        actualText += (actualText.empty() ? "" : " ") + name;
-    }
-    std::size_t previous = 0;
-    for (std::size_t i = 0; i < command.windows.size(); ++i) {
-        const auto at = std::find(actual.begin(), actual.end(), command.windows[i]);
-        if (at == actual.end()) {
-            fail(line, fmt::format("front: {} is not on the desktop; front to back: {}", command.windows[i], actualText));
             return;
-        }
-        const auto index = static_cast<std::size_t>(at - actual.begin());
-        if (i > 0 && index < previous) {
-            fail(line, fmt::format("front: expected {} in front of {}; front to back: {}", command.windows[i - 1],
-                                   command.windows[i], actualText));
+        case FaultKind::unreadableFrame:
+            desktop_->setReadFault(liveWindow(command.target), platform::ax::position, ReadFault::error);
+            desktop_->setReadFault(liveWindow(command.target), platform::ax::size, ReadFault::error);
             return;
-        }
-        previous = index;
-    }
-}
-
-void ScenarioPlayer::perform(int line, const ExpectFrontmost& command) {
-    const auto frontmost = desktop_->platform().workspace.frontmostApplication();
-    const std::string bundle = frontmost ? frontmost->bundleIdentifier.value_or("(no identifier)") : "none";
-    const std::string alias = frontmost ? applicationName(frontmost->pid) : "none";
-    if (bundle != command.bundle && alias != command.bundle) {
-        fail(line, fmt::format("frontmost: expected {}, actual {}", command.bundle, bundle));
-    }
-}
-
-void ScenarioPlayer::perform(int line, const ExpectLog& command) {
-    flushLog();
-    const auto entries = desktop_->logEntries();
-    for (std::size_t i = logMark_; i < entries.size(); ++i) {
-        if (entries[i].message.find(command.text) != std::string::npos) {
-            if (command.present) {
-                logMark_ = i + 1;
-            } else {
-                fail(line, fmt::format("nolog: found \"{}\" in \"{}\"", command.text, entries[i].message));
-            }
+        case FaultKind::unreadablePosition:
+            desktop_->setReadFault(liveWindow(command.target), platform::ax::position, ReadFault::error);
             return;
-        }
-    }
-    if (command.present) {
-        fail(line, fmt::format("log: no line containing \"{}\" after the previous match", command.text));
-    }
-}
-
-void ScenarioPlayer::perform(int line, const ExpectMenu& command) {
-    const platform::Menu* menu = statusMenu();
-    const auto found = menu != nullptr ? locate(*menu, command.path) : sim::SimMenu::Found{};
-    if ((found.item != nullptr) != command.present) {
-        fail(line, fmt::format("menu: expected {}an item \"{}\"; the menu reads:{}", command.present ? "" : "no ",
-                               pathText(command.path), menuReads()));
-        return;
-    }
-    if (!found.item) {
-        return;
-    }
-    const platform::MenuItem& item = *found.item;
-    std::string problems;
-    const auto problem = [&](const std::string& text) { problems += (problems.empty() ? "" : "; ") + text; };
-    const bool checked = item.state() == platform::ControlState::on;
-    if (command.checked && *command.checked != checked) {
-        problem(fmt::format("expected {}, found {}", *command.checked ? "checked" : "unchecked",
-                            checked ? "checked" : "unchecked"));
-    }
-    if (command.enabled && *command.enabled != item.isEnabled()) {
-        problem(fmt::format("expected {}, found {}", *command.enabled ? "enabled" : "disabled",
-                            item.isEnabled() ? "enabled" : "disabled"));
-    }
-    const std::string key = sim::SimMenu::keyText(item);
-    if (command.key && *command.key != key) {
-        problem(fmt::format("expected key \"{}\", found {}", *command.key,
-                            key.empty() ? "no key" : fmt::format("\"{}\"", key)));
-    }
-    if (!problems.empty()) {
-        fail(line, fmt::format("menu \"{}\": {}", pathText(command.path), problems));
-    }
-}
-
-void ScenarioPlayer::perform(int line, const ExpectMenuOrder& command) {
-    const platform::Menu* menu = statusMenu();
-    const auto first = menu != nullptr ? locate(*menu, command.items.front()) : sim::SimMenu::Found{};
-    if (!first.item) {
-        fail(line, fmt::format("menuorder: no item \"{}\"; the menu reads:{}", pathText(command.items.front()),
-                               menuReads()));
-        return;
-    }
-    const auto& items = first.menu->items();
-    std::string level;
-    for (const auto& item : items) {
-        if (!item->isSeparator()) {
-            level += fmt::format(" \"{}\"", item->title());
-        }
-    }
-    auto at = std::find(items.begin(), items.end(), first.item);
-    for (std::size_t i = 1; i < command.items.size(); ++i) {
-        const std::string& title = command.items[i].back();
-        const auto next = std::find_if(at + 1, items.end(), [&](const std::shared_ptr<platform::MenuItem>& item) {
-            return !item->isSeparator() && item->title() == title;
-        });
-        if (next == items.end()) {
-            fail(line, fmt::format("menuorder: expected \"{}\" after \"{}\"; that level reads:{}", title,
-                                   command.items[i - 1].back(), level));
+        case FaultKind::unreadableSize:
+            desktop_->setReadFault(liveWindow(command.target), platform::ax::size, ReadFault::error);
             return;
-        }
-        at = next;
+        case FaultKind::mistypedFrame:
+            desktop_->setReadFault(liveWindow(command.target), platform::ax::position, ReadFault::wrongType);
+            desktop_->setReadFault(liveWindow(command.target), platform::ax::size, ReadFault::wrongType);
+            return;
+        case FaultKind::ignoresWrites: desktop_->setIgnoresWrites(liveWindow(command.target), true); return;
+        case FaultKind::windowListUnreadable:
+            desktop_->setWindowListFault(runningApplication(command.target), ReadFault::error);
+            return;
+        case FaultKind::refusesObserver: desktop_->setRefusesObserver(runningApplication(command.target), true); return;
+        case FaultKind::refusesNotifications:
+            desktop_->setRefusesNotifications(runningApplication(command.target), true);
+            return;
     }
 }
 
-void ScenarioPlayer::perform(int line, const ExpectDialog& command) {
-    const auto& shown = desktop_->alerts().shown();
-    const platform::Alert* dialog = nullptr;
-    for (std::size_t i = dialogMark_; i < shown.size() && dialog == nullptr; ++i) {
-        if (shown[i].shown.messageText == command.message) {
-            dialogMark_ = i + 1;
-            dialog = &shown[i].shown;
-        }
+// Another process holds the write lock: the program's writes fail at once, its reads go on.
+void ScenarioPlayer::lockDatabase() {
+    const auto path = applicationSupport_ / "Varonel" / "app.db";
+    if (!std::filesystem::exists(path)) {
+        error("there is no database yet at {} (start Varonel first)", path.string());
     }
-    if (dialog == nullptr) {
-        std::string seen;
-        for (std::size_t i = dialogMark_; i < shown.size(); ++i) {
-            seen += ' ';
-            seen += Reporter::quoted(shown[i].shown.messageText);
-        }
-        fail(line, fmt::format("dialog: expected {}; shown since the previous match:{}",
-                               Reporter::quoted(command.message), seen.empty() ? " none" : seen));
-        return;
-    }
-
-    std::string problems;
-    const auto problem = [&](const std::string& text) { problems += (problems.empty() ? "" : "; ") + text; };
-    const auto quotedList = [](const std::vector<std::string>& texts) {
-        std::string list;
-        for (const auto& text : texts) {
-            list += fmt::format("{}\"{}\"", list.empty() ? "" : " ", text);
-        }
-        return list.empty() ? std::string("none") : list;
-    };
-    if (command.buttons && *command.buttons != dialog->buttonTitles) {
-        problem(fmt::format("expected buttons {}, found {}", quotedList(*command.buttons),
-                            quotedList(dialog->buttonTitles)));
-    }
-    const auto controls = Reporter::controls(*dialog);
-    if (command.field || command.placeholder) {
-        const auto field = std::find_if(controls.begin(), controls.end(), [](const platform::AlertView* control) {
-            return control->kind == platform::AlertView::Kind::textField;
-        });
-        if (field == controls.end()) {
-            problem("expected a text field, found none");
-        } else {
-            if (command.field && *command.field != (*field)->text) {
-                problem(fmt::format("expected field \"{}\", found \"{}\"", *command.field, (*field)->text));
-            }
-            if (command.placeholder && *command.placeholder != (*field)->placeholder) {
-                problem(fmt::format("expected placeholder \"{}\", found \"{}\"", *command.placeholder,
-                                    (*field)->placeholder));
-            }
-        }
-    }
-    // In this order, others may lie between.
-    auto from = controls.begin();
-    for (const auto& [title, on] : command.checkboxes) {
-        const auto found = std::find_if(from, controls.end(), [&](const platform::AlertView* control) {
-            return control->kind == platform::AlertView::Kind::checkbox && control->text == title;
-        });
-        if (found == controls.end()) {
-            problem(fmt::format("expected checkbox \"{}\"{}, found none", title,
-                                from == controls.begin() ? "" : " further down"));
-            break;
-        }
-        if ((*found)->on != on) {
-            problem(fmt::format("expected checkbox \"{}\" {}, found it {}", title, on ? "on" : "off",
-                                on ? "off" : "on"));
-        }
-        from = found + 1;
-    }
-    if (!problems.empty()) {
-        std::string reads;
-        for (const std::string& text : Reporter::dialogLines(*dialog)) {
-            reads += "\n    " + text;
-        }
-        fail(line, fmt::format("dialog {}: {}; it came up as:{}", Reporter::quoted(command.message), problems, reads));
-    }
-}
-
-void ScenarioPlayer::perform(int line, const ExpectExit& command) {
-    if (!ending_) {
-        fail(line, fmt::format("exit: expected Varonel to have ended with status {}; it {}", command.status,
-                               started_ ? "is still running" : "was never started"));
-        return;
-    }
-    ending_->checked = true;
-    if (ending_->status != command.status) {
-        fail(line, fmt::format("exit: expected status {}, Varonel ended with status {}", command.status,
-                               ending_->status));
-    }
+    databaseLock_ = std::make_unique<SQLite::Database>(path, SQLite::OPEN_READWRITE);
+    databaseLock_->exec("BEGIN IMMEDIATE");
 }
 
 void ScenarioPlayer::perform(int line, const Show& command) {
@@ -847,57 +567,5 @@ const platform::Menu* ScenarioPlayer::statusMenu() const {
     return item != nullptr ? item->menu().get() : nullptr;
 }
 
-std::string ScenarioPlayer::menuReads() const {
-    const sim::SimStatusItem* item = statusItem();
-    std::string lines;
-    if (item != nullptr) {
-        for (const auto& text : item->menuLines()) {
-            lines += "\n    " + text;
-        }
-    }
-    return lines.empty() ? " (no status menu)" : lines;
-}
-
-// Read from what the program put on the status bar, as the user finds it on opening the menu.
-// Looking does not count as input: the program is not told of it.
-MenuPicture ScenarioPlayer::menuPicture() const {
-    MenuPicture result;
-    result.at = desktop_->loop().elapsed();
-    const sim::SimStatusItem* item = statusItem();
-    if (item == nullptr) {
-        return result;
-    }
-    result.statusItem = true;
-    result.toolTip = item->toolTip();
-    if (const auto image = item->image()) {
-        result.iconSize = image->size();
-        // The icon as the icon test renders it, at two pixels per point.
-        result.iconPNG = item->renderImage(2).bitmap.png();
-    }
-    if (item->menu()) {
-        result.items = pictureItems(*item->menu());
-    }
-    return result;
-}
-
-DesktopPicture ScenarioPlayer::picture() const {
-    DesktopPicture result;
-    result.at = desktop_->loop().elapsed();
-    const auto frames = displayFrames();
-    for (std::size_t i = 0; i < displays_.size() && i < frames.size(); ++i) {
-        result.displays.push_back({displays_[i].name, frames[i], displays_[i].uuid, i == 0});
-    }
-    const auto frontmost = desktop_->frontmostPid();
-    for (const Element element : desktop_->stackingOrder()) {
-        const sim::SimWindow& window = desktop_->window(element);
-        result.windows.push_back({windowName(element), applicationName(window.pid), window.frame, window.minimized,
-                                  frontmost && *frontmost == window.pid});
-    }
-    if (frontmost) {
-        result.frontmost = applicationName(*frontmost);
-    }
-    result.applications = applicationOrder_;
-    return result;
-}
-
 }  // namespace varonel::scenario
+

@@ -85,6 +85,7 @@ private:
     void perform(int line, const ExpectDialog& command);
     void perform(int line, const ExpectExit& command);
     void perform(int line, const Show& command);
+    void lockDatabase();
 
     // Look-ups; each throws std::runtime_error with a message for the trace.
     platform::Pid runningApplication(const std::string& name) const;

@@ -167,23 +167,18 @@ void menuRows(const std::vector<MenuPicture::Item>& items, std::size_t depth,
 
 // Dialogs -----------------------------------------------------------------------------------------
 
-void collectControls(const AlertView& view, std::vector<const AlertView*>& controls) {
-    if (view.kind != AlertView::Kind::container) {
-        controls.push_back(&view);
-    }
-    for (const AlertView& subview : view.subviews) {
-        collectControls(subview, controls);
-    }
+std::vector<const AlertView*> controlsOf(const Alert& alert) {
+    return alert.accessoryView ? alert.accessoryView->controls() : std::vector<const AlertView*>{};
 }
 
 std::string controlLine(const AlertView& control) {
     switch (control.kind) {
         case AlertView::Kind::textField:
-            return fmt::format("text field {} placeholder {}", Reporter::quoted(control.text),
-                               Reporter::quoted(control.placeholder));
-        case AlertView::Kind::label: return fmt::format("label {}", Reporter::quoted(control.text));
+            return fmt::format("text field {} placeholder {}", ReportText::quoted(control.text),
+                               ReportText::quoted(control.placeholder));
+        case AlertView::Kind::label: return fmt::format("label {}", ReportText::quoted(control.text));
         case AlertView::Kind::checkbox:
-            return fmt::format("[{}] {}", control.on ? "x" : " ", Reporter::quoted(control.text));
+            return fmt::format("[{}] {}", control.on ? "x" : " ", ReportText::quoted(control.text));
         case AlertView::Kind::container: break;
     }
     return "";
@@ -248,17 +243,6 @@ void drawView(const AlertView& view, double x, double y, std::optional<std::int6
 
 // Menus -------------------------------------------------------------------------------------------
 
-std::string Reporter::quoted(std::string_view text) {
-    std::string result = "\"";
-    for (const char c : text) {
-        if (c == '"' || c == '\\') {
-            result += '\\';
-        }
-        result += c;
-    }
-    return result + '"';
-}
-
 std::vector<std::string> Reporter::menuLines(const MenuPicture& picture) {
     std::vector<std::string> lines{fmt::format("show menu at {:.3f} s", seconds(picture.at))};
     if (!picture.statusItem) {
@@ -269,7 +253,7 @@ std::vector<std::string> Reporter::menuLines(const MenuPicture& picture) {
     item += picture.iconPNG.empty() ? ", no icon"
                                     : fmt::format(", icon {}x{}", number(picture.iconSize.width),
                                                   number(picture.iconSize.height));
-    item += picture.toolTip ? ", tool tip " + Reporter::quoted(*picture.toolTip) : ", no tool tip";
+    item += picture.toolTip ? ", tool tip " + ReportText::quoted(*picture.toolTip) : ", no tool tip";
     lines.push_back(std::move(item));
     std::vector<std::vector<std::string>> rows;
     menuRows(picture.items, 0, rows);
@@ -316,26 +300,18 @@ std::string Reporter::menuSvg(const MenuPicture& picture) {
 
 // Dialogs -----------------------------------------------------------------------------------------
 
-std::vector<const AlertView*> Reporter::controls(const Alert& alert) {
-    std::vector<const AlertView*> result;
-    if (alert.accessoryView) {
-        collectControls(*alert.accessoryView, result);
-    }
-    return result;
-}
-
 std::vector<std::string> Reporter::dialogLines(const Alert& alert) {
-    std::vector<std::string> lines{Reporter::quoted(alert.messageText)};
+    std::vector<std::string> lines{ReportText::quoted(alert.messageText)};
     if (!alert.informativeText.empty()) {
-        lines.push_back(fmt::format("  informative text {}", Reporter::quoted(alert.informativeText)));
+        lines.push_back(fmt::format("  informative text {}", ReportText::quoted(alert.informativeText)));
     }
-    for (const AlertView* control : controls(alert)) {
+    for (const AlertView* control : controlsOf(alert)) {
         lines.push_back(fmt::format("  {}", controlLine(*control)));
     }
     std::string buttons = "  buttons";
     for (const std::string& title : alert.buttonTitles) {
         buttons += ' ';
-        buttons += Reporter::quoted(title);
+        buttons += ReportText::quoted(title);
     }
     lines.push_back(std::move(buttons));
     return lines;
@@ -344,20 +320,20 @@ std::vector<std::string> Reporter::dialogLines(const Alert& alert) {
 std::string Reporter::answerText(const Alert& shown, const Alert& answered, std::int64_t response, bool scripted) {
     const auto index = response - Alert::firstButtonReturn;
     const std::string button = index >= 0 && static_cast<std::size_t>(index) < shown.buttonTitles.size()
-                                   ? Reporter::quoted(shown.buttonTitles[static_cast<std::size_t>(index)])
+                                   ? ReportText::quoted(shown.buttonTitles[static_cast<std::size_t>(index)])
                                    : fmt::format("response {}", response);
     if (!scripted) {
         return fmt::format("no answer was waiting: {} (the last button) chosen", button);
     }
     std::string steps;
-    const auto before = controls(shown);
-    const auto after = controls(answered);
+    const auto before = controlsOf(shown);
+    const auto after = controlsOf(answered);
     for (std::size_t i = 0; i < before.size() && i < after.size(); ++i) {
         if (before[i]->kind == AlertView::Kind::textField && before[i]->text != after[i]->text) {
-            steps += fmt::format("typed {}, ", Reporter::quoted(after[i]->text));
+            steps += fmt::format("typed {}, ", ReportText::quoted(after[i]->text));
         }
         if (before[i]->kind == AlertView::Kind::checkbox && before[i]->on != after[i]->on) {
-            steps += fmt::format("set {} {}, ", Reporter::quoted(after[i]->text), after[i]->on ? "on" : "off");
+            steps += fmt::format("set {} {}, ", ReportText::quoted(after[i]->text), after[i]->on ? "on" : "off");
         }
     }
     return fmt::format("answered: {}clicked {}", steps, button);
