@@ -202,9 +202,10 @@ private:
     std::optional<std::string> lastSignature;
     std::optional<std::string> stableSignature;
     // Elapsed-time checks use the monotonic clock, so that a wall clock set back or forward moves
-    // no deadline. No value stands for "never".
+    // no deadline.
     platform::MonotonicTime currentTenureStart;
     bool screenLocked = false;
+    // No value stands for "never".
     std::optional<platform::MonotonicTime> lastScreenChangeAt;
     bool didStartupSweep = false;
     std::shared_ptr<platform::WorkItem> startupSweepDebounce;

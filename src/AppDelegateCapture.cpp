@@ -144,13 +144,7 @@ void AppDelegate::completeCapture(const std::string& trigger, const std::string&
         focusedBundleID = frontmost->bundleIdentifier;
     }
 
-    PositionsMap positions;
-    for (const auto& [bundleID, frames] : snapshot) {
-        auto& normalized = positions[bundleID];
-        for (const platform::Rect& frame : frames) {
-            normalized.push_back(DesktopCanvas::normalize(frame, canvas));
-        }
-    }
+    const PositionsMap positions = DesktopCanvas::normalize(snapshot, canvas);
 
     // The live walk: the same windows, held by element, numbered as stored stacking entries
     // number them. A later instance of an application replaces an earlier one in the live map,

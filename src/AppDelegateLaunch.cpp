@@ -57,8 +57,7 @@ void AppDelegate::placeLaunchedWindow(const std::string& bundleID, platform::Ele
     if (!windowIsPlaceable(platform_.accessibility, element)) {
         return;
     }
-    windowMover->setFrame(element, *frame);
-    windowMover->setFrame(element, *frame);
+    windowMover->setFrameTwice(element, *frame);
     Log::write(platform_.systemLog, Log::autoSwitch(), LogLevel::normal, "placed launched {} for {}", bundleID,
                signature);
 }

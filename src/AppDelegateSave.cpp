@@ -117,17 +117,8 @@ void AppDelegate::snapshotLayout(const std::optional<Uuid>& existingID, const st
         platform::TaskPriority::userInitiated,
         [&platform, weakSelf, store = layoutStore, canvas, signature, focused, zOrder, existingID, name, createdAt,
          bundleIDs, existingWindows, windowOrder] {
-            PositionsMap positions;
-            for (const std::string& bundleID : bundleIDs) {
-                const auto frames = existingWindows.find(bundleID);
-                if (frames == existingWindows.end() || frames->second.empty()) {
-                    continue;
-                }
-                auto& normalized = positions[bundleID];
-                for (const Rect& frame : frames->second) {
-                    normalized.push_back(DesktopCanvas::normalize(frame, canvas));
-                }
-            }
+            PositionsMap positions = DesktopCanvas::normalize(
+                existingWindows, canvas, std::set<std::string>(bundleIDs.begin(), bundleIDs.end()));
             if (positions.empty()) {
                 return;
             }

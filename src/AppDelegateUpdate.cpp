@@ -16,15 +16,6 @@ using platform::Rect;
 
 namespace {
 
-std::vector<NormalizedFrame> normalizedFrames(const std::vector<Rect>& frames, const Rect& canvas) {
-    std::vector<NormalizedFrame> normalized;
-    normalized.reserve(frames.size());
-    for (const Rect& frame : frames) {
-        normalized.push_back(DesktopCanvas::normalize(frame, canvas));
-    }
-    return normalized;
-}
-
 // Reads the windows off the main thread and hands a non-empty snapshot, with the layout, to
 // `present` on the main thread while the controller lives.
 template <typename Present>
@@ -100,15 +91,13 @@ void AppDelegate::presentUpdateDialog(const Layout& givenLayout, const WindowSna
         return;
     }
 
-    const Rect canvas = DesktopCanvas::current(platform_.screens);
-    Layout updated = layout;
-    for (const std::string& bundleID : checked) {
-        const auto frames = windows.find(bundleID);
-        if (frames != windows.end() && !frames->second.empty()) {
-            updated.positions[bundleID] = normalizedFrames(frames->second, canvas);
-        }
-    }
     const std::set<std::string> checkedSet(checked.begin(), checked.end());
+    Layout updated = layout;
+    // A checked application without windows now keeps what was stored.
+    for (auto& [bundleID, normalized] :
+         DesktopCanvas::normalize(windows, DesktopCanvas::current(platform_.screens), checkedSet)) {
+        updated.positions[bundleID] = std::move(normalized);
+    }
     updated.windowOrder = captureWindowOrder(platform_, checkedSet);
     updated.zOrder = captureZSlots(platform_, checkedSet);
     updated.focusedBundleID =
@@ -133,16 +122,17 @@ void AppDelegate::beginUpdateCurrentLayout() {
 
 void AppDelegate::commitUpdateCurrent(const Layout& layout, const WindowSnapshot& windows) {
     platform::assertMainThread(platform_.mainLoop);
-    const Rect canvas = DesktopCanvas::current(platform_.screens);
+    std::set<std::string> own;
+    for (const auto& [bundleID, stored] : layout.positions) {
+        own.insert(bundleID);
+    }
     Layout updated = layout;
     std::set<std::string> replaced;
     // Only the layout's own applications; one without windows now keeps what was stored.
-    for (auto& [bundleID, stored] : updated.positions) {
-        const auto frames = windows.find(bundleID);
-        if (frames != windows.end() && !frames->second.empty()) {
-            stored = normalizedFrames(frames->second, canvas);
-            replaced.insert(bundleID);
-        }
+    for (auto& [bundleID, normalized] :
+         DesktopCanvas::normalize(windows, DesktopCanvas::current(platform_.screens), own)) {
+        updated.positions[bundleID] = std::move(normalized);
+        replaced.insert(bundleID);
     }
     if (replaced.empty()) {
         return;

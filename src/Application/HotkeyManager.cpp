@@ -1,7 +1,6 @@
 #include "Application/HotkeyManager.h"
 
 #include <algorithm>
-#include <array>
 
 namespace varonel {
 
@@ -10,9 +9,6 @@ using platform::EventRef;
 using platform::OSStatus;
 
 namespace {
-
-// The digit keys 1 to 9 of the ANSI keyboard layout, in digit order; the codes are not ascending.
-constexpr std::array<std::uint32_t, 9> hotkeyVirtualKeys{18, 19, 20, 21, 23, 22, 26, 28, 25};
 
 constexpr std::uint32_t saveHotkeyID = 100;
 constexpr std::uint32_t updateHotkeyID = 101;
@@ -56,9 +52,9 @@ void HotkeyManager::registerHotkeys(std::int64_t count) {
     registerHotkey(saveVirtualKey, saveHotkeyID);
     registerHotkey(updateVirtualKey, updateHotkeyID);
     registerHotkey(renameVirtualKey, renameHotkeyID);
-    const std::int64_t digits = std::min<std::int64_t>(count, hotkeyVirtualKeys.size());
+    const std::int64_t digits = std::min<std::int64_t>(count, platform::ansiDigitKeys.size());
     for (std::int64_t i = 0; i < digits; ++i) {
-        registerHotkey(hotkeyVirtualKeys[static_cast<std::size_t>(i)], static_cast<std::uint32_t>(i));
+        registerHotkey(platform::ansiDigitKeys[static_cast<std::size_t>(i)], static_cast<std::uint32_t>(i));
     }
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Platform/Platform.h"
+#include "Platform/VirtualKeyCodes.h"
 
 namespace varonel {
 
@@ -42,9 +43,9 @@ private:
     void registerHotkey(std::uint32_t virtualKey, std::uint32_t id);
     void deliver(std::uint32_t id);
 
-    static constexpr std::uint32_t saveVirtualKey = 1;
-    static constexpr std::uint32_t updateVirtualKey = 32;
-    static constexpr std::uint32_t renameVirtualKey = 15;
+    static constexpr std::uint32_t saveVirtualKey = platform::kVK_ANSI_S;
+    static constexpr std::uint32_t updateVirtualKey = platform::kVK_ANSI_U;
+    static constexpr std::uint32_t renameVirtualKey = platform::kVK_ANSI_R;
     static constexpr platform::FourCharCode signature = platform::fourCharCode("VRNL");
 
     platform::Platform& platform_;

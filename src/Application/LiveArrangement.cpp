@@ -64,8 +64,7 @@ std::set<std::string> LiveArrangement::restore(const std::string& signature, Win
             continue;
         }
         for (const auto& [element, frame] : alive) {
-            mover.setFrame(element, frame);
-            mover.setFrame(element, frame);
+            mover.setFrameTwice(element, frame);
         }
         restored.insert(bundleID);
         pruned[bundleID] = std::move(alive);

@@ -44,8 +44,7 @@ void WindowMover::moveWindowsOf(platform::Pid pid, const std::vector<Rect>& targ
     }
     const std::size_t count = std::min(windows.size(), targets.size());
     for (std::size_t k = 0; k < count; ++k) {
-        setFrame(windows[k], targets[k]);
-        setFrame(windows[k], targets[k]);
+        setFrameTwice(windows[k], targets[k]);
     }
 }
 
@@ -79,6 +78,11 @@ void WindowMover::setFrame(Element window, const Rect& target) {
         writePosition(window, target);
         writeSize(window, target);
     }
+}
+
+void WindowMover::setFrameTwice(Element window, const Rect& target) {
+    setFrame(window, target);
+    setFrame(window, target);
 }
 
 std::optional<Rect> WindowMover::currentFrame(Element window) {

@@ -32,9 +32,13 @@ public:
                const std::optional<std::string>& focusedBundleID);
 
     // The one rule for giving a window a frame: size first when it gets narrower or shorter,
-    // position first otherwise. Callers set each frame twice; the second call measures anew and
-    // corrects what the first left behind.
+    // position first otherwise. One write alone; every move goes through `setFrameTwice`.
     void setFrame(platform::Element window, const platform::Rect& target);
+
+    // How every caller gives a window its frame: `setFrame` twice in a row. An application may
+    // clamp a size or position against the frame it still has, so the second call measures the
+    // frame the first one left and corrects it, choosing its order anew.
+    void setFrameTwice(platform::Element window, const platform::Rect& target);
 
     // Position and size as the window reports them, with no size threshold.
     std::optional<platform::Rect> currentFrame(platform::Element window);

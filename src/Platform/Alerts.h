@@ -88,6 +88,7 @@ struct Alert {
     static constexpr std::int64_t firstButtonReturn = 1000;
 
     std::string messageText;
+    // No dialog of the program sets it; kept because the scenario runner's dialog trace shows it.
     std::string informativeText;
     std::vector<std::string> buttonTitles;
     std::optional<AlertView> accessoryView;

@@ -24,6 +24,37 @@ NormalizedFrame normalize(const Rect& frame, const Rect& canvas) {
             static_cast<float>(fractions.width()), static_cast<float>(fractions.height())};
 }
 
+namespace {
+
+std::vector<NormalizedFrame> normalizeEach(const std::vector<Rect>& frames, const Rect& canvas) {
+    std::vector<NormalizedFrame> normalized;
+    normalized.reserve(frames.size());
+    for (const Rect& frame : frames) {
+        normalized.push_back(normalize(frame, canvas));
+    }
+    return normalized;
+}
+
+}  // namespace
+
+PositionsMap normalize(const WindowSnapshot& snapshot, const Rect& canvas) {
+    PositionsMap positions;
+    for (const auto& [bundleID, frames] : snapshot) {
+        positions.emplace(bundleID, normalizeEach(frames, canvas));
+    }
+    return positions;
+}
+
+PositionsMap normalize(const WindowSnapshot& snapshot, const Rect& canvas, const std::set<std::string>& bundleIDs) {
+    PositionsMap positions;
+    for (const std::string& bundleID : bundleIDs) {
+        if (const auto frames = snapshot.find(bundleID); frames != snapshot.end() && !frames->second.empty()) {
+            positions.emplace(bundleID, normalizeEach(frames->second, canvas));
+        }
+    }
+    return positions;
+}
+
 std::optional<Rect> denormalize(const NormalizedFrame& stored, const Rect& canvas) {
     if (stored.size() != 4) {
         return std::nullopt;

@@ -3,22 +3,24 @@
 
 #include "Application/HotkeyManager.h"
 #include "Platform/Sim/SimDesktop.h"
+#include "Platform/VirtualKeyCodes.h"
 
 namespace varonel {
 namespace {
 
+using platform::ansiDigitKeys;
 using platform::EventHotKeyID;
+using platform::kVK_ANSI_5;
+using platform::kVK_ANSI_6;
+using platform::kVK_ANSI_R;
+using platform::kVK_ANSI_S;
+using platform::kVK_ANSI_U;
 using sim::HotKeyCall;
 using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
 
 constexpr std::uint32_t controlOptionCommand = 0x1900;
 constexpr std::uint32_t signatureVRNL = 0x56524E4C;
-constexpr std::uint32_t keyS = 1;
-constexpr std::uint32_t keyU = 32;
-constexpr std::uint32_t keyR = 15;
-// The virtual key codes of the digits 1 to 9.
-constexpr std::uint32_t digitKeys[] = {18, 19, 20, 21, 23, 22, 26, 28, 25};
 
 struct KeyAndID {
     std::uint32_t keyCode;
@@ -30,9 +32,9 @@ struct KeyAndID {
 };
 
 std::vector<KeyAndID> fixedAndDigits(std::uint32_t digits) {
-    std::vector<KeyAndID> expected{{keyS, 100}, {keyU, 101}, {keyR, 102}};
+    std::vector<KeyAndID> expected{{kVK_ANSI_S, 100}, {kVK_ANSI_U, 101}, {kVK_ANSI_R, 102}};
     for (std::uint32_t i = 0; i < digits; ++i) {
-        expected.push_back({digitKeys[i], i});
+        expected.push_back({ansiDigitKeys[i], i});
     }
     return expected;
 }
@@ -80,6 +82,18 @@ TEST_F(HotkeyManagerTest, RegistersFixedKeysAndOneDigitPerLayoutUpToNine) {
     EXPECT_EQ(platform::fourCharCode("VRNL"), signatureVRNL);
 }
 
+// The codes written out once, as the keyboard sends them: every other expectation is built from
+// the same constants as the manager and could not tell a wrong code.
+TEST_F(HotkeyManagerTest, RegistersTheCodesOfTheAnsiKeys) {
+    manager->registerHotkeys(9);
+    std::vector<std::uint32_t> codes;
+    for (const KeyAndID& key : active()) {
+        codes.push_back(key.keyCode);
+    }
+    // S, U, R, then the digits 1 to 9: 5 is 23 and 6 is 22.
+    EXPECT_THAT(codes, ElementsAre(1u, 32u, 15u, 18u, 19u, 20u, 21u, 23u, 22u, 26u, 28u, 25u));
+}
+
 TEST_F(HotkeyManagerTest, ReregisteringReplacesTheWholeSetAndInstallsTheHandlerOnce) {
     manager->registerHotkeys(12);
     hotKeys.clearCalls();
@@ -93,35 +107,35 @@ TEST_F(HotkeyManagerTest, ReregisteringReplacesTheWholeSetAndInstallsTheHandlerO
         EXPECT_EQ(log[i].status, platform::noErr) << i;
     }
     EXPECT_EQ(log[12].kind, HotKeyCall::Kind::registerHotKey);
-    EXPECT_EQ(log[12].hotKey.keyCode, keyS);
+    EXPECT_EQ(log[12].hotKey.keyCode, kVK_ANSI_S);
     EXPECT_EQ(hotKeys.installedHandlerCount(), 1u);
-    EXPECT_FALSE(press(digitKeys[3]));  // digit 4 is gone
+    EXPECT_FALSE(press(ansiDigitKeys[3]));  // digit 4 is gone
 }
 
 TEST_F(HotkeyManagerTest, PressIsDeliveredLaterOnTheMainQueue) {
     recordCallbacks();
     manager->registerHotkeys(9);
 
-    EXPECT_EQ(press(23), platform::noErr);  // Control-Option-Command-5
+    EXPECT_EQ(press(kVK_ANSI_5), platform::noErr);  // Control-Option-Command-5
     EXPECT_TRUE(calls.empty());
     desktop.loop().runUntilIdle();
     EXPECT_THAT(calls, ElementsAre("apply 4"));
 
     calls.clear();
-    for (std::uint32_t key : {keyS, keyU, keyR, digitKeys[0], digitKeys[8]}) {
+    for (std::uint32_t key : {kVK_ANSI_S, kVK_ANSI_U, kVK_ANSI_R, ansiDigitKeys[0], ansiDigitKeys[8]}) {
         press(key);
     }
     desktop.loop().runUntilIdle();
     EXPECT_THAT(calls, ElementsAre("save", "update", "rename", "apply 0", "apply 8"));
     // Shift is not part of the combinations.
-    EXPECT_FALSE(hotKeys.press(keyS, controlOptionCommand | platform::shiftKey));
+    EXPECT_FALSE(hotKeys.press(kVK_ANSI_S, controlOptionCommand | platform::shiftKey));
 }
 
 TEST_F(HotkeyManagerTest, TheCallbackInstalledWhenTheBlockRunsIsCalled) {
     recordCallbacks();
     manager->registerHotkeys(5);
-    press(23);
-    press(keyU);
+    press(kVK_ANSI_5);
+    press(kVK_ANSI_U);
     manager->onHotkey = [this](std::int64_t index) { calls.push_back("replaced " + std::to_string(index)); };
     manager->onUpdateHotkey = nullptr;
     desktop.loop().runUntilIdle();
@@ -135,34 +149,34 @@ TEST_F(HotkeyManagerTest, ACallbackMayReplaceCallbacksAndRegisterAgainWhileItRun
         manager->registerHotkeys(0);
     };
     manager->registerHotkeys(2);
-    press(keyS);
+    press(kVK_ANSI_S);
     desktop.loop().runUntilIdle();
-    press(keyS);
+    press(kVK_ANSI_S);
     desktop.loop().runUntilIdle();
     EXPECT_THAT(calls, ElementsAre("save", "second save"));
 }
 
 TEST_F(HotkeyManagerTest, ACombinationTakenElsewhereAloneIsMissing) {
     recordCallbacks();
-    hotKeys.takeCombination(23, controlOptionCommand);
-    hotKeys.takeCombination(keyU, controlOptionCommand);
+    hotKeys.takeCombination(kVK_ANSI_5, controlOptionCommand);
+    hotKeys.takeCombination(kVK_ANSI_U, controlOptionCommand);
     manager->registerHotkeys(9);
 
     auto expected = fixedAndDigits(9);
-    std::erase(expected, KeyAndID{23, 4});
-    std::erase(expected, KeyAndID{keyU, 101});
+    std::erase(expected, KeyAndID{kVK_ANSI_5, 4});
+    std::erase(expected, KeyAndID{kVK_ANSI_U, 101});
     EXPECT_THAT(active(), ElementsAreArray(expected));
 
-    EXPECT_FALSE(press(23));
-    EXPECT_EQ(press(22), platform::noErr);
-    EXPECT_EQ(press(keyR), platform::noErr);
+    EXPECT_FALSE(press(kVK_ANSI_5));
+    EXPECT_EQ(press(kVK_ANSI_6), platform::noErr);
+    EXPECT_EQ(press(kVK_ANSI_R), platform::noErr);
     desktop.loop().runUntilIdle();
     EXPECT_THAT(calls, ElementsAre("apply 5", "rename"));
 
     // Released since: the next registration picks it up.
-    hotKeys.releaseCombination(23, controlOptionCommand);
+    hotKeys.releaseCombination(kVK_ANSI_5, controlOptionCommand);
     manager->registerHotkeys(9);
-    EXPECT_EQ(press(23), platform::noErr);
+    EXPECT_EQ(press(kVK_ANSI_5), platform::noErr);
 }
 
 TEST_F(HotkeyManagerTest, OnlyTheIDOfAnEventCounts) {
@@ -185,8 +199,8 @@ TEST_F(HotkeyManagerTest, OnlyTheIDOfAnEventCounts) {
 
 TEST_F(HotkeyManagerTest, PressWithoutCallbackDoesNothing) {
     manager->registerHotkeys(3);
-    EXPECT_EQ(press(digitKeys[2]), platform::noErr);
-    EXPECT_EQ(press(keyS), platform::noErr);
+    EXPECT_EQ(press(ansiDigitKeys[2]), platform::noErr);
+    EXPECT_EQ(press(kVK_ANSI_S), platform::noErr);
     desktop.loop().runUntilIdle();
     EXPECT_EQ(desktop.loop().pendingWorkItems(), 0u);
 }
@@ -197,12 +211,12 @@ TEST_F(HotkeyManagerTest, AFailedHandlerInstallationIsRetriedAtTheNextRegistrati
     manager->registerHotkeys(1);
     EXPECT_EQ(hotKeys.installedHandlerCount(), 0u);
     EXPECT_THAT(active(), ElementsAreArray(fixedAndDigits(1)));
-    EXPECT_EQ(press(keyS), platform::eventNotHandledErr);
+    EXPECT_EQ(press(kVK_ANSI_S), platform::eventNotHandledErr);
 
     hotKeys.setHandlerInstallationFails(false);
     manager->registerHotkeys(1);
     EXPECT_EQ(hotKeys.installedHandlerCount(), 1u);
-    EXPECT_EQ(press(keyS), platform::noErr);
+    EXPECT_EQ(press(kVK_ANSI_S), platform::noErr);
     desktop.loop().runUntilIdle();
     EXPECT_THAT(calls, ElementsAre("save"));
 }
@@ -210,7 +224,7 @@ TEST_F(HotkeyManagerTest, AFailedHandlerInstallationIsRetriedAtTheNextRegistrati
 TEST_F(HotkeyManagerTest, APendingPressKeepsTheManagerUntilItRuns) {
     recordCallbacks();
     manager->registerHotkeys(2);
-    press(digitKeys[1]);
+    press(ansiDigitKeys[1]);
     manager.reset();
 
     EXPECT_EQ(hotKeys.installedHandlerCount(), 1u);
@@ -227,7 +241,7 @@ TEST_F(HotkeyManagerTest, UnregisterKeepsTheHandler) {
     manager->unregister();
     EXPECT_TRUE(hotKeys.registrations().empty());
     EXPECT_EQ(hotKeys.installedHandlerCount(), 1u);
-    EXPECT_FALSE(press(keyS));
+    EXPECT_FALSE(press(kVK_ANSI_S));
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "Platform/VirtualKeyCodes.h"
 #include "Storage/StorageTestSupport.h"
 #include "Support/ControllerFixture.h"
 
@@ -20,11 +21,6 @@ using ::testing::IsEmpty;
 using ::testing::Not;
 
 constexpr std::uint32_t controlOptionCommand = platform::controlKey | platform::optionKey | platform::cmdKey;
-constexpr std::uint32_t keyS = 1;
-constexpr std::uint32_t keyU = 32;
-constexpr std::uint32_t keyR = 15;
-// The digit keys 1 to 9.
-constexpr std::uint32_t digitKeys[] = {18, 19, 20, 21, 23, 22, 26, 28, 25};
 
 class MenuTest : public ::testing::Test {
 protected:
@@ -103,8 +99,9 @@ protected:
 };
 
 std::vector<std::uint32_t> fixedAndDigits(std::size_t digits) {
-    std::vector<std::uint32_t> keys{keyS, keyU, keyR};
-    keys.insert(keys.end(), std::begin(digitKeys), std::begin(digitKeys) + static_cast<std::ptrdiff_t>(digits));
+    std::vector<std::uint32_t> keys{platform::kVK_ANSI_S, platform::kVK_ANSI_U, platform::kVK_ANSI_R};
+    keys.insert(keys.end(), platform::ansiDigitKeys.begin(),
+                platform::ansiDigitKeys.begin() + static_cast<std::ptrdiff_t>(digits));
     return keys;
 }
 
@@ -144,7 +141,7 @@ TEST_F(MenuTest, TwelveLayoutsNumberTheFirstNineForHotKeysAndAllForTheMenu) {
 
     for (std::size_t digit = 0; digit < 9; ++digit) {
         SCOPED_TRACE(digit + 1);
-        press(digitKeys[digit]);
+        press(platform::ansiDigitKeys[digit]);
         EXPECT_EQ(setups().lastUsedLayout(sig), layouts[digit].id);
     }
     // The tenth to twelfth only from the menu.
@@ -330,11 +327,11 @@ TEST_F(MenuTest, DialogCommandsFromMenuAndHotKeys) {
     const auto key = [this](std::uint32_t code) { return [this, code] { press(code); }; };
     const Case cases[] = {
         {"save from the menu", menu({"Save as New Layout…"}), "Save current layout", nullptr},
-        {"save by hot key", key(keyS), "Save current layout", nullptr},
+        {"save by hot key", key(platform::kVK_ANSI_S), "Save current layout", nullptr},
         {"update by id", menu({"Desk", "Update"}), "Update \"Desk\"", nullptr},
         {"rename by id", menu({"Desk", "Rename…"}), "Rename layout", "Desk"},
         {"rename current from the menu", menu({"Rename Current (Home)…"}), "Rename layout", "Home"},
-        {"rename current by hot key", key(keyR), "Rename layout", "Home"},
+        {"rename current by hot key", key(platform::kVK_ANSI_R), "Rename layout", "Home"},
         {"name the setup", menu({"Name this Monitor Setup…"}), "Name this Monitor Setup", nullptr},
     };
     const auto pid = testing::launchRegular(f.desktop, "com.example.Editor");
@@ -367,8 +364,8 @@ TEST_F(MenuTest, CurrentLayoutCommandsWithoutACurrentLayoutDoNothing) {
     EXPECT_THAT(before, Not(Contains(::testing::StartsWith("Rename Current"))));
     f.desktop.clearLog();
 
-    press(keyR);
-    press(keyU);
+    press(platform::kVK_ANSI_R);
+    press(platform::kVK_ANSI_U);
 
     EXPECT_THAT(f.desktop.alerts().shown(), IsEmpty());
     EXPECT_THAT(f.desktop.logLines("auto-switch"), IsEmpty());
@@ -405,7 +402,7 @@ TEST_F(MenuTest, AppliedLayoutIsTheOneTheMenuNamesAndUpdates) {
     refresh();
     ASSERT_TRUE(menuShows("Update Current (X)  ⌃⌥⌘U"));
 
-    press(digitKeys[1]);
+    press(platform::ansiDigitKeys[1]);
     f.advance(std::chrono::seconds(1));
 
     EXPECT_TRUE(menuShows("Update Current (Y)  ⌃⌥⌘U"));
@@ -426,7 +423,7 @@ TEST_F(MenuTest, AppliedLayoutIsTheOneTheMenuNamesAndUpdates) {
 
     // And by hot key.
     f.desktop.moveWindowAsUser(window, {720, 0, 720, 450});
-    press(keyU);
+    press(platform::kVK_ANSI_U);
     f.advance(std::chrono::seconds(1));
     EXPECT_EQ(access().layoutStore()->fetch(sig).at(1).positions,
               (PositionsMap{{"com.example.Editor", {{0.5f, 0, 0.5f, 0.5f}}}}));
@@ -437,7 +434,7 @@ TEST_F(MenuTest, HotKeyPressedJustBeforeTheControllerGoesDoesNothing) {
     const Layout desk = save("Desk", 1);
     refresh();
     f.desktop.clearLog();
-    ASSERT_TRUE(f.desktop.hotKeys().press(digitKeys[0], controlOptionCommand));
+    ASSERT_TRUE(f.desktop.hotKeys().press(platform::ansiDigitKeys[0], controlOptionCommand));
     f.controller.reset();
     f.desktop.loop().runUntilIdle();
     EXPECT_THAT(applyLines(), IsEmpty());

@@ -122,17 +122,17 @@ TEST_F(RenameTest, FailedWriteIsDroppedAndTheMenuStillRefreshed) {
 }
 
 TEST_F(RenameTest, RenameCurrentHotKeyOpensTheDialogOnlyForACurrentLayout) {
-    press(testing::keyR);
+    press(platform::kVK_ANSI_R);
     EXPECT_THAT(alerts().shown(), IsEmpty()) << "no last-used layout";
 
     const Layout unseen = store("Unseen", editorOnly, 50);
     setups().setLastUsedLayout(unseen.id, sig);
-    press(testing::keyR);
+    press(platform::kVK_ANSI_R);
     EXPECT_THAT(alerts().shown(), IsEmpty()) << "the last-used layout is not among the loaded ones";
 
     setups().setLastUsedLayout(desk.id, sig);
     alerts().script(SimAlertAnswer::click("Save").typing("Home"));
-    press(testing::keyR);
+    press(platform::kVK_ANSI_R);
     EXPECT_EQ(testing::nameField(onlyAlert().shown).text, "Desk");
     EXPECT_EQ(stored(desk.id).name, "Home");
 }

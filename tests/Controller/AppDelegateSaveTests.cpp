@@ -53,7 +53,7 @@ TEST_F(SaveTest, DialogLaysOutOneRowPerApplicationInIdentifierOrder) {
             f.desktop.activateAsUser(pid);
         }
         alerts().script(SimAlertAnswer::escape());
-        press(testing::keyS);
+        press(platform::kVK_ANSI_S);
 
         const sim::SimAlertRecord& record = onlyAlert();
         EXPECT_EQ(record.shown.messageText, "Save current layout");
@@ -77,7 +77,7 @@ TEST_F(SaveTest, ConfirmedDialogStoresTheCheckedApplicationsAndMarksTheLayoutLas
     f.desktop.activateAsUser(editor);  // front to back: Editor, Browser, Mail
 
     alerts().script(SimAlertAnswer::click("Save").typing("  Desk  Two \t").setting("com.example.Browser", false));
-    press(testing::keyS);
+    press(platform::kVK_ANSI_S);
     ASSERT_EQ(alerts().unscriptedCount(), 0u);
 
     const auto saved = layouts().fetchAll();
@@ -116,7 +116,7 @@ TEST_F(SaveTest, NothingIsStoredWithoutAConfirmedCheckedApplication) {
     launchWith("org.example.Mail", {mailFrame});
     for (const Case& c : cases) {
         alerts().script(c.answer);
-        press(testing::keyS);
+        press(platform::kVK_ANSI_S);
         EXPECT_EQ(alerts().pendingAnswers(), 0u) << c.why;
         EXPECT_THAT(layouts().fetchAll(), IsEmpty()) << c.why;
         EXPECT_EQ(setups().lastUsedLayout(sig), std::nullopt) << c.why;
@@ -126,7 +126,7 @@ TEST_F(SaveTest, NothingIsStoredWithoutAConfirmedCheckedApplication) {
 
 TEST_F(SaveTest, NoWindowsMeansNoDialog) {
     launch("com.example.Editor");  // running, but without a window
-    press(testing::keyS);
+    press(platform::kVK_ANSI_S);
     EXPECT_THAT(alerts().shown(), IsEmpty());
     EXPECT_THAT(layouts().fetchAll(), IsEmpty());
 }
@@ -144,7 +144,7 @@ TEST_F(SaveTest, PlaceholderCountsTheSetupsLayoutsAndNamesABlankEntry) {
     layouts().upsert(elsewhere);
 
     alerts().script(SimAlertAnswer::escape());
-    press(testing::keyS);
+    press(platform::kVK_ANSI_S);
     EXPECT_EQ(testing::nameField(alerts().shown().back().shown).placeholder, "Layout 5");
 
     layouts().remove(four.back().id);
@@ -152,7 +152,7 @@ TEST_F(SaveTest, PlaceholderCountsTheSetupsLayoutsAndNamesABlankEntry) {
     layouts().remove(four.front().id);
     // Spaces and tabs only: the placeholder becomes the name, even though a layout has it already.
     alerts().script(SimAlertAnswer::click("Save").typing(" \t\u00A0 "));
-    press(testing::keyS);
+    press(platform::kVK_ANSI_S);
     EXPECT_EQ(testing::nameField(alerts().shown().back().shown).placeholder, "Layout 4");
     const auto saved = layouts().fetch(sig);
     ASSERT_EQ(saved.size(), 4u);
@@ -162,7 +162,7 @@ TEST_F(SaveTest, PlaceholderCountsTheSetupsLayoutsAndNamesABlankEntry) {
     // Line breaks are not trimmed.
     f.advance(std::chrono::seconds(1));
     alerts().script(SimAlertAnswer::click("Save").typing("\nDesk \n"));
-    press(testing::keyS);
+    press(platform::kVK_ANSI_S);
     EXPECT_EQ(layouts().fetch(sig).back().name, "\nDesk \n");
 }
 
@@ -172,7 +172,7 @@ TEST_F(SaveTest, UnreadableLayoutsProposeLayoutOne) {
     {
         testing::HiddenTable hidden(f.databasePath(), "layouts");
         alerts().script(SimAlertAnswer::escape());
-        press(testing::keyS);
+        press(platform::kVK_ANSI_S);
     }
     EXPECT_EQ(testing::nameField(onlyAlert().shown).placeholder, "Layout 1");
 }
@@ -184,7 +184,7 @@ TEST_F(SaveTest, ApplicationTitlesFallBackToTheIdentifier) {
     f.desktop.addWindow(f.desktop.launchApplication({"Toolbox", std::nullopt, platform::ActivationPolicy::regular}),
                         {mailFrame});
     alerts().script(SimAlertAnswer::click("Save").setting("org.example.Tool", false));
-    press(testing::keyS);
+    press(platform::kVK_ANSI_S);
     EXPECT_THAT(testing::describe(*onlyAlert().shown.accessoryView),
                 ::testing::IsSupersetOf({"checkbox 0,22,260x22 \"Toolbox\" on", "checkbox 0,0,260x22 \"Tool\" on"}));
     const auto saved = layouts().fetchAll();
@@ -197,7 +197,7 @@ TEST_F(SaveTest, ApplicationWithOnlyMinimizedWindowsGetsPositionsButNoPlaceInThe
     const auto mail = launch("org.example.Mail");
     f.desktop.addWindow(mail, {mailFrame, true});
     alerts().script(SimAlertAnswer::click("Save"));
-    press(testing::keyS);
+    press(platform::kVK_ANSI_S);
     const auto saved = layouts().fetchAll();
     ASSERT_EQ(saved.size(), 1u);
     EXPECT_EQ(saved.front().positions.at("org.example.Mail"), normalized({mailFrame}));
@@ -212,7 +212,7 @@ TEST_F(SaveTest, SetupChangedWhileTheDialogIsOpenGetsTheLayout) {
         f.desktop.addDisplay(side);
         f.desktop.postScreenParametersChanged();
     }));
-    press(testing::keyS);
+    press(platform::kVK_ANSI_S);
 
     const std::string wide = f.signature();
     ASSERT_NE(wide, sig);
@@ -237,7 +237,7 @@ protected:
                 f.desktop.activateAsUser(mail);
             }
         }));
-        press(testing::keyS);
+        press(platform::kVK_ANSI_S);
         const auto saved = layouts().fetchAll();
         EXPECT_EQ(saved.size(), 1u);
         return saved.empty() ? std::nullopt : saved.front().focusedBundleID;
@@ -255,10 +255,10 @@ TEST_F(SaveFocusTest, ApplicationTheUserBroughtForwardDuringTheDialogIsTheFocus)
 TEST_F(SaveFocusTest, ThisProgramLeftFrontmostByAnEarlierDialogIsNoFocus) {
     launchWith("com.example.Editor", {editorFirst});
     alerts().script(SimAlertAnswer::click("Cancel"));
-    press(testing::keyS);
+    press(platform::kVK_ANSI_S);
     ASSERT_EQ(f.desktop.frontmostPid(), sim::SimDesktop::ownPid);
     alerts().script(SimAlertAnswer::click("Save"));
-    press(testing::keyS);
+    press(platform::kVK_ANSI_S);
     const auto saved = layouts().fetchAll();
     ASSERT_EQ(saved.size(), 1u);
     EXPECT_EQ(saved.front().focusedBundleID, std::nullopt);
@@ -274,7 +274,7 @@ TEST_F(SaveTest, FailedWriteIsLoggedAndDoesNotMoveTheLastUsedMark) {
     direct.exec("UPDATE layouts SET name = 'Renamed'");
 
     alerts().script(SimAlertAnswer::click("Save").typing("Desk"));
-    press(testing::keyS);
+    press(platform::kVK_ANSI_S);
 
     EXPECT_EQ(layouts().fetchAll().size(), 1u);
     EXPECT_EQ(setups().lastUsedLayout(sig), old.id) << "the mark names no layout without a row";

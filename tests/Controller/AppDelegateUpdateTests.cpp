@@ -229,7 +229,7 @@ TEST_F(UpdateCurrentTest, OwnApplicationsWithWindowsAreReplacedAndLogged) {
     f.advance(std::chrono::seconds(60));
     storeUnseenLayout();
 
-    press(testing::keyU);
+    press(platform::kVK_ANSI_U);
 
     const Layout updated = storedDesk();
     EXPECT_EQ(updated.positions,
@@ -249,7 +249,7 @@ TEST_F(UpdateCurrentTest, OwnApplicationsWithWindowsAreReplacedAndLogged) {
 TEST_F(UpdateCurrentTest, NoneOfItsApplicationsOpenDoesNothingAtAll) {
     launchWith(appD, dNow);
     storeUnseenLayout();
-    press(testing::keyU);
+    press(platform::kVK_ANSI_U);
     EXPECT_EQ(storedDesk(), desk);
     EXPECT_THAT(saveFlowLines(), IsEmpty());
     EXPECT_FALSE(menuShows("Unseen")) << "no refresh";
@@ -260,7 +260,7 @@ TEST_F(UpdateCurrentTest, FailedWriteIsLoggedAsFailedAndTheMenuStillRefreshed) {
     storeUnseenLayout();
     {
         testing::HeldWriteLock lock(f.databasePath());
-        press(testing::keyU);
+        press(platform::kVK_ANSI_U);
     }
     EXPECT_EQ(storedDesk(), desk);
     const auto lines = saveFlowLines();
@@ -279,7 +279,7 @@ TEST_F(UpdateCurrentTest, ThisProgramLeftFrontmostByADialogIsNoFocus) {
     alerts().script(SimAlertAnswer::click("Cancel"));
     choose({"Name this Monitor Setup…"});
     ASSERT_EQ(f.desktop.frontmostPid(), sim::SimDesktop::ownPid);
-    press(testing::keyU);
+    press(platform::kVK_ANSI_U);
     EXPECT_EQ(storedDesk().positions.at(appA), normalized(aNow));
     EXPECT_EQ(storedDesk().focusedBundleID, std::nullopt);
 }
@@ -287,7 +287,7 @@ TEST_F(UpdateCurrentTest, ThisProgramLeftFrontmostByADialogIsNoFocus) {
 TEST_F(UpdateCurrentTest, NoCurrentLayoutDoesNothing) {
     putWindowsOnScreen();
     setups().setLastUsedLayout(Uuid::random(), sig);
-    press(testing::keyU);
+    press(platform::kVK_ANSI_U);
     EXPECT_EQ(storedDesk(), desk);
     EXPECT_THAT(saveFlowLines(), IsEmpty());
     EXPECT_THAT(alerts().shown(), IsEmpty());

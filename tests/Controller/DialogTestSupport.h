@@ -8,6 +8,7 @@
 
 #include <fmt/format.h>
 
+#include "Platform/VirtualKeyCodes.h"
 #include "Storage/StorageTestSupport.h"
 #include "Support/ControllerFixture.h"
 
@@ -16,9 +17,6 @@ namespace varonel::testing {
 using sim::SimAlertAnswer;
 
 constexpr std::uint32_t controlOptionCommand = platform::controlKey | platform::optionKey | platform::cmdKey;
-constexpr std::uint32_t keyS = 1;
-constexpr std::uint32_t keyU = 32;
-constexpr std::uint32_t keyR = 15;
 
 // An accessory view as lines, one per view, depth first: kind, frame, texts and state.
 inline std::vector<std::string> describe(const platform::AlertView& view) {

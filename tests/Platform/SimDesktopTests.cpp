@@ -185,6 +185,21 @@ TEST_F(SimDesktopTest, WorkspaceNotificationsAndActivation) {
     EXPECT_FALSE(desktop.transcript().back().applied);
 }
 
+TEST_F(SimDesktopTest, EachOpenedURLIsOneTranscriptEntryInItsPlace) {
+    const Pid a = launch("com.example.A");
+    EXPECT_TRUE(port.workspace.openURL("x-example:first"));
+    port.workspace.activate(a, platform::ActivationOptions::ignoringOtherApps);
+    EXPECT_TRUE(port.workspace.openURL("x-example:second"));
+
+    std::vector<TranscriptEntry::Kind> kinds;
+    for (const TranscriptEntry& entry : desktop.transcript()) {
+        kinds.push_back(entry.kind);
+    }
+    EXPECT_EQ(kinds, (std::vector<TranscriptEntry::Kind>{TranscriptEntry::Kind::openURL, TranscriptEntry::Kind::activate,
+                                                         TranscriptEntry::Kind::openURL}));
+    EXPECT_EQ(desktop.openedURLs(), (std::vector<std::string>{"x-example:first", "x-example:second"}));
+}
+
 TEST_F(SimDesktopTest, AClickActivatesTheWindowsApplicationAndAnApplicationMovesItsOwnWindowQuietly) {
     std::vector<Pid> activated;
     auto subscription = port.workspace.subscribe(platform::WorkspaceNotification::didActivateApplication,

@@ -82,5 +82,38 @@ TEST(DesktopCanvas, OnlyFourNumbersTurnBackIntoAFrame) {
     EXPECT_EQ(DesktopCanvas::denormalize({2.0f, -1.0f, 0.5f, 0.5f}, canvas), Rect(2000, -500, 500, 250));
 }
 
+// Fractions of a 1000 x 500 canvas chosen to be exact in 32-bit floats, so whole lists compare equal.
+TEST(DesktopCanvas, SnapshotBecomesStoredPositionsInSnapshotOrder) {
+    const Rect canvas(0, 0, 1000, 500);
+    const WindowSnapshot snapshot{
+        {"com.example.Editor", {Rect(500, 0, 250, 125), Rect(0, 250, 500, 250)}},
+        {"com.example.Empty", {}},
+        {"com.example.Mail", {Rect(250, 125, 750, 375)}},
+    };
+    const NormalizedFrame editor0{0.5f, 0, 0.25f, 0.25f};
+    const NormalizedFrame editor1{0, 0.5f, 0.5f, 0.5f};
+    const NormalizedFrame mail0{0.25f, 0.25f, 0.75f, 0.75f};
+
+    EXPECT_EQ(DesktopCanvas::normalize(snapshot, canvas),
+              (PositionsMap{{"com.example.Editor", {editor0, editor1}}, {"com.example.Empty", {}},
+                            {"com.example.Mail", {mail0}}}))
+        << "every application, an empty list kept";
+
+    struct Case {
+        const char* description;
+        std::set<std::string> bundleIDs;
+        PositionsMap expected;
+    };
+    const Case cases[] = {
+        {"named only", {"com.example.Editor"}, {{"com.example.Editor", {editor0, editor1}}}},
+        {"without frames or not in the snapshot: left out", {"com.example.Empty", "com.example.Gone", "com.example.Mail"},
+         {{"com.example.Mail", {mail0}}}},
+        {"none named", {}, {}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(DesktopCanvas::normalize(snapshot, canvas, c.bundleIDs), c.expected) << c.description;
+    }
+}
+
 }  // namespace
 }  // namespace varonel

@@ -160,9 +160,8 @@ public:
     // "AXWindowMoved"/"AXWindowResized".
     void moveWindowAsUser(Element window, Rect frame);
     void setMinimized(Element window, bool minimized);
-    // Clicks the window (a left mouse down): it comes to the front and posts
-    // "AXFocusedWindowChanged".
-    // A click on the window: it comes forward, and its application becomes the active one.
+    // Clicks the window (a left mouse down): it comes to the front, its application becomes the
+    // active one, and it posts "AXFocusedWindowChanged".
     void focusWindowAsUser(Element window);
     // The application moves or resizes its own window: the same notifications, no input.
     void moveWindowAsApplication(Element window, Rect frame);
@@ -208,7 +207,16 @@ public:
     // The log lines of one category, as rendered text.
     std::vector<std::string> logLines(const std::string& category) const;
     void clearLog() { log_.clear(); }
-    const std::vector<std::string>& openedURLs() const { return openedURLs_; }
+    // The URLs opened, in order, as the transcript holds them.
+    std::vector<std::string> openedURLs() const {
+        std::vector<std::string> urls;
+        for (const TranscriptEntry& entry : transcript_) {
+            if (entry.kind == TranscriptEntry::Kind::openURL) {
+                urls.push_back(entry.name);
+            }
+        }
+        return urls;
+    }
 
     // Status bar, application object, hot keys, login item, fonts.
     SimStatusBar& statusBar() { return statusBar_; }
@@ -258,7 +266,6 @@ private:
     std::function<void(SimDesktop&, Element)> afterRaise_;
     std::map<platform::InputEventType, platform::Duration> lastInput_;
     std::vector<TranscriptEntry> transcript_;
-    std::vector<std::string> openedURLs_;
     std::uint64_t nextElement_ = 1;
     Pid nextPid_ = 501;
 

@@ -289,7 +289,6 @@ bool SimWorkspace::activate(Pid pid, platform::ActivationOptions options) { retu
 
 bool SimWorkspace::openURL(const std::string& url) {
     desktop_.record({TranscriptEntry::Kind::openURL, {}, {}, 0, url, Value(), true});
-    desktop_.openedURLs_.push_back(url);
     return true;
 }
 
