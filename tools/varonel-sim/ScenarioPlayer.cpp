@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <fstream>
 #include <stdexcept>
 
@@ -9,6 +10,7 @@
 #include <fmt/format.h>
 
 #include "Platform/HotKeys.h"
+#include "Platform/VirtualKeyCodes.h"
 #include "ProcessEntry.h"
 
 namespace varonel::scenario {
@@ -28,22 +30,17 @@ template <typename... Args>
     throw ScenarioError(fmt::format(format, std::forward<Args>(args)...));
 }
 
-// The ANSI keyboard's virtual key codes of the hot keys' letters and digits.
+// The hot key's key: its letter or digit as the scenario writes it.
 std::uint32_t virtualKey(char key) {
     switch (key) {
-        case 'S': return 1;
-        case 'U': return 32;
-        case 'R': return 15;
-        case '1': return 18;
-        case '2': return 19;
-        case '3': return 20;
-        case '4': return 21;
-        case '5': return 23;
-        case '6': return 22;
-        case '7': return 26;
-        case '8': return 28;
-        case '9': return 25;
-        default: error("no key {}", key);
+        case 'S': return platform::kVK_ANSI_S;
+        case 'U': return platform::kVK_ANSI_U;
+        case 'R': return platform::kVK_ANSI_R;
+        default:
+            if (key >= '1' && key <= '9') {
+                return platform::ansiDigitKeys[static_cast<std::size_t>(key - '1')];
+            }
+            error("no key {}", key);
     }
 }
 

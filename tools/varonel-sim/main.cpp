@@ -8,6 +8,7 @@
 #include <string>
 #include <system_error>
 
+#include "ReportText.h"
 #include "Reporter.h"
 #include "ScenarioParser.h"
 #include "Platform/Sim/TemporaryFolder.h"
@@ -72,7 +73,9 @@ int run(const Arguments& arguments) {
     }
     auto parsed = varonel::scenario::ScenarioParser::parse(text.str());
     if (const auto* error = std::get_if<varonel::scenario::ParseError>(&parsed)) {
-        std::cerr << arguments.file << ":" << error->line << ": " << error->message << "\n";
+        // The message quotes the file's own words, which may hold anything.
+        std::cerr << arguments.file << ":" << error->line << ": "
+                  << varonel::scenario::ReportText::forTerminal(error->message) << "\n";
         return 2;
     }
 
