@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "Storage/AppDatabase.h"
-#include "Storage/DatabaseMigrator.h"
 #include "Storage/LayoutStore.h"
 #include "Storage/StoreFailure.h"
 #include "Support/ControllerFixture.h"
@@ -226,12 +225,7 @@ TEST_F(AppDelegateStartupTest, HeldWriteLockStopsOnlyAStartThatMustMigrate) {
     controller.reset();
     desktop.loop().discardPending();
 
-    {
-        testing::DirectConnection connection(databasePath());
-        connection.exec(std::string("DELETE FROM ") + DatabaseMigrator::bookkeepingTable +
-                        " WHERE identifier = 'v3_add_layout_zorder'");
-        connection.exec("ALTER TABLE layouts DROP COLUMN zOrderData");
-    }
+    testing::undoLayoutStackingOrderMigration(databasePath());
     desktop.clearLog();
     testing::HeldWriteLock lock(databasePath());
     ::testing::internal::CaptureStderr();

@@ -187,12 +187,7 @@ TEST_F(AppDatabaseTest, StartFailsOnAFileThatOpensButCannotBeUsedAndLeavesItAsIt
         // From an older version, so that opening it would write at once if it were not refused.
         {"damaged index page, a migration due",
          [](const std::filesystem::path& file) {
-             {
-                 DirectConnection connection(file);
-                 connection.exec(std::string("DELETE FROM ") + DatabaseMigrator::bookkeepingTable +
-                                 " WHERE identifier = 'v3_add_layout_zorder'");
-                 connection.exec("ALTER TABLE layouts DROP COLUMN zOrderData");
-             }
+             testing::undoLayoutStackingOrderMigration(file);
              const std::int64_t page = testing::damageIndexPage(file, "sqlite_autoindex_setups_1");
              return "the database file is damaged: " + file.string() + ": Page " + std::to_string(page) +
                     ": btreeInitPage() returns error code 11";
@@ -233,12 +228,7 @@ TEST_F(AppDatabaseTest, HeldWriteLockStopsOnlyAStartThatMustMigrate) {
                   "Desk");
     }
 
-    {
-        DirectConnection connection(file);
-        connection.exec(std::string("DELETE FROM ") + DatabaseMigrator::bookkeepingTable +
-                        " WHERE identifier = 'v3_add_layout_zorder'");
-        connection.exec("ALTER TABLE layouts DROP COLUMN zOrderData");
-    }
+    testing::undoLayoutStackingOrderMigration(file);
     {
         testing::HeldWriteLock lock(file);
         try {
