@@ -49,6 +49,13 @@ public:
     template <typename Work>
     auto write(Work&& work) -> std::invoke_result_t<Work&, SQLite::Database&>;
 
+    // Runs `work` on the writer connection inside a read transaction, which takes no write lock. For
+    // looking at the schema before it may change: a reader connection opened now would keep the
+    // schema it read, and a statement prepared on it after the change would still count the old
+    // columns.
+    template <typename Work>
+    auto readOnWriter(Work&& work) -> std::invoke_result_t<Work&, SQLite::Database&>;
+
 private:
     // A reader connection borrowed from the pool and given back when the lease ends.
     class ReaderLease {
@@ -99,6 +106,16 @@ auto DatabasePool::write(Work&& work) -> std::invoke_result_t<Work&, SQLite::Dat
         // IMMEDIATE takes the write lock at the start, so a database locked by another process fails
         // before any work is done.
         return inTransaction(writer_, SQLite::TransactionBehavior::IMMEDIATE, work);
+    } catch (const SQLite::Exception& error) {
+        fail(error);
+    }
+}
+
+template <typename Work>
+auto DatabasePool::readOnWriter(Work&& work) -> std::invoke_result_t<Work&, SQLite::Database&> {
+    std::lock_guard lock(writerMutex_);
+    try {
+        return inTransaction(writer_, SQLite::TransactionBehavior::DEFERRED, work);
     } catch (const SQLite::Exception& error) {
         fail(error);
     }

@@ -5,6 +5,7 @@
 #include "Platform/Sim/SimServices.h"
 #include "Storage/AppDatabase.h"
 #include "Storage/DatabaseMigrator.h"
+#include "Storage/LayoutStore.h"
 #include "Storage/StorageError.h"
 #include "StorageTestSupport.h"
 #include "Support/DatabaseFaults.h"
@@ -112,6 +113,38 @@ TEST_F(AppDatabaseTest, OlderFileGetsTheMissingMigrationsAndKeepsItsRows) {
                                                    {"v3_add_layout_zorder"}}));
     EXPECT_EQ(connection.rows("SELECT * FROM layouts"), (Rows{{"L", "Old", "{}", "A", "NULL", "NULL", "1.0", "2.0", "NULL"}}));
     EXPECT_EQ(connection.rows("SELECT * FROM setups"), (Rows{{"A", "Desk", "D", "U", "{}", "NULL", "f", "NULL"}}));
+}
+
+// Whatever the first read after opening a file of the version before is, it sees the column the
+// opening added.
+TEST_F(AppDatabaseTest, FirstReadAfterAMigrationSeesTheAddedColumn) {
+    struct Case {
+        const char* name;
+        std::vector<Layout> (*firstRead)(LayoutStore& store);
+    };
+    const Case cases[] = {
+        {"fetch matching", [](LayoutStore& store) { return store.fetch("A"); }},
+        {"fetch all", [](LayoutStore& store) { return store.fetchAll(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::filesystem::path file = folder.path() / (std::string(c.name) + ".db");
+        Layout saved = testing::sampleLayout("A", 1'700'000'000);
+        {
+            AppDatabase database(file);
+            LayoutStore(database).upsert(saved);
+        }
+        testing::undoLayoutStackingOrderMigration(file);
+        saved.zOrder.clear();
+
+        AppDatabase database(file);
+        LayoutStore store(database);
+        try {
+            EXPECT_EQ(c.firstRead(store), std::vector<Layout>{saved});
+        } catch (const std::exception& error) {
+            ADD_FAILURE() << error.what();
+        }
+    }
 }
 
 TEST_F(AppDatabaseTest, ExistingFolderIsUsedAsItIs) {
