@@ -74,6 +74,9 @@ private:
     ReaderLease acquireReader();
     void giveBack(std::unique_ptr<SQLite::Database> connection);
 
+    // Runs `work` in a transaction of the given kind on the writer, one caller at a time.
+    template <typename Work>
+    auto onWriter(SQLite::TransactionBehavior behavior, Work& work) -> std::invoke_result_t<Work&, SQLite::Database&>;
     template <typename Work>
     static auto inTransaction(SQLite::Database& connection, SQLite::TransactionBehavior behavior, Work& work)
         -> std::invoke_result_t<Work&, SQLite::Database&>;
@@ -101,21 +104,22 @@ auto DatabasePool::read(Work&& work) -> std::invoke_result_t<Work&, SQLite::Data
 
 template <typename Work>
 auto DatabasePool::write(Work&& work) -> std::invoke_result_t<Work&, SQLite::Database&> {
-    std::lock_guard lock(writerMutex_);
-    try {
-        // IMMEDIATE takes the write lock at the start, so a database locked by another process fails
-        // before any work is done.
-        return inTransaction(writer_, SQLite::TransactionBehavior::IMMEDIATE, work);
-    } catch (const SQLite::Exception& error) {
-        fail(error);
-    }
+    // IMMEDIATE takes the write lock at the start, so a database locked by another process fails
+    // before any work is done.
+    return onWriter(SQLite::TransactionBehavior::IMMEDIATE, work);
 }
 
 template <typename Work>
 auto DatabasePool::readOnWriter(Work&& work) -> std::invoke_result_t<Work&, SQLite::Database&> {
+    return onWriter(SQLite::TransactionBehavior::DEFERRED, work);
+}
+
+template <typename Work>
+auto DatabasePool::onWriter(SQLite::TransactionBehavior behavior, Work& work)
+    -> std::invoke_result_t<Work&, SQLite::Database&> {
     std::lock_guard lock(writerMutex_);
     try {
-        return inTransaction(writer_, SQLite::TransactionBehavior::DEFERRED, work);
+        return inTransaction(writer_, behavior, work);
     } catch (const SQLite::Exception& error) {
         fail(error);
     }
