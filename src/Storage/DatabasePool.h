@@ -32,7 +32,7 @@ public:
     static constexpr int writerBusyTimeoutMilliseconds = 20;
 
     // Opens (creating when missing) the file; fails with StorageError when it cannot be used as a
-    // database: not a database, not writable, or damaged (SQLite's quick check finds a fault).
+    // database: not a database, not writable, or damaged (SQLite's integrity check finds a fault).
     // Nothing is written to the file before these checks have passed.
     explicit DatabasePool(const std::filesystem::path& path);
     ~DatabasePool();

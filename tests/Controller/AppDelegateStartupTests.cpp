@@ -195,14 +195,28 @@ INSTANTIATE_TEST_SUITE_P(
                                           return file;
                                       },
                                       "the database file cannot be written"},
-                      // The file opens and answers queries; only the check finds the damage.
+                      // The files open and answer queries; only the check finds the damage.
                       DatabaseFailure{"DamagedIndexPage",
                                       [](const std::filesystem::path& support) {
                                           const auto file = earlierDatabase(support);
                                           testing::damageIndexPage(file, "sqlite_autoindex_setups_1");
                                           return file;
                                       },
-                                      "btreeInitPage() returns error code 11"}),
+                                      "the database file is damaged"},
+                      DatabaseFailure{"SetupsIndexLacksARow",
+                                      [](const std::filesystem::path& support) {
+                                          const auto file = earlierDatabase(support);
+                                          testing::leaveSetupOutOfItsIndex(file, "B");
+                                          return file;
+                                      },
+                                      "the database file is damaged"},
+                      DatabaseFailure{"LayoutsIndexHoldsAKeyNoRowHas",
+                                      [](const std::filesystem::path& support) {
+                                          const auto file = earlierDatabase(support);
+                                          testing::addStrayKeyToLayoutsIndex(file, "L2");
+                                          return file;
+                                      },
+                                      "the database file is damaged"}),
     [](const ::testing::TestParamInfo<DatabaseFailure>& info) { return std::string(info.param.name); });
 
 // Another program holding the write lock (a database browser with unsaved changes) does not keep
