@@ -1,8 +1,10 @@
-// Opening the database as start-up does, on files of 50 and 5 000 stored layouts of 40 applications
-// with three windows each. The opening reads the file's header, runs SQLite's structure check over
-// every page and looks at the applied migrations before anything is written; the check's own share
-// is measured beside it: the same statement on a fresh connection to the same file, as the opening
-// runs it. Both read a file whose log was checkpointed when the program that filled it closed it.
+// Opening the database as start-up does, on files of 50, 5 000 and 20 000 stored layouts of 40
+// applications with three windows each. The opening reads the file's header, runs SQLite's
+// integrity check over every page and every index and looks at the applied migrations before
+// anything is written; the check's own share is measured beside it: the same statement on a fresh
+// connection to the same file, as the opening runs it. Both read a file whose log was checkpointed
+// when the program that filled it closed it. The largest file takes long to fill, so its runs are
+// given a fixed number of iterations instead of filling it again for each estimate.
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -44,8 +46,9 @@ void BM_OpenDatabase(benchmark::State& state) {
     state.counters["file_MB"] = static_cast<double>(std::filesystem::file_size(path)) / 1e6;
 }
 BENCHMARK(BM_OpenDatabase)->Arg(50)->Arg(5000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenDatabase)->Arg(20000)->Iterations(10)->Unit(benchmark::kMillisecond);
 
-void BM_DirectQuickCheck(benchmark::State& state) {
+void BM_DirectIntegrityCheck(benchmark::State& state) {
     testing::TemporaryFolder folder;
     const std::filesystem::path path = fileWithLayouts(folder, state.range(0));
     for (auto _ : state) {
@@ -54,7 +57,7 @@ void BM_DirectQuickCheck(benchmark::State& state) {
         sqlite3* db = nullptr;
         sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
         sqlite3_stmt* check = nullptr;
-        sqlite3_prepare_v2(db, "PRAGMA quick_check", -1, &check, nullptr);
+        sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &check, nullptr);
         state.ResumeTiming();
         const int result = sqlite3_step(check);
         state.PauseTiming();
@@ -69,7 +72,8 @@ void BM_DirectQuickCheck(benchmark::State& state) {
         }
     }
 }
-BENCHMARK(BM_DirectQuickCheck)->Arg(50)->Arg(5000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DirectIntegrityCheck)->Arg(50)->Arg(5000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DirectIntegrityCheck)->Arg(20000)->Iterations(10)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace varonel

@@ -15,7 +15,8 @@ void DatabaseMigrator::registerMigration(std::string identifier, Migration migra
 }
 
 bool DatabaseMigrator::migrationDue(DatabasePool& pool) const {
-    return pool.read([&](SQLite::Database& db) {
+    // On the writer, so that no reader connection exists before the schema is final.
+    return pool.readOnWriter([&](SQLite::Database& db) {
         if (!db.tableExists(bookkeepingTable)) {
             return true;
         }

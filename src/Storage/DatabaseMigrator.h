@@ -29,7 +29,7 @@ public:
     void migrate(DatabasePool& pool) const;
 
 private:
-    // Whether a registered migration is not yet recorded, read in a read transaction.
+    // Whether a registered migration is not yet recorded, read in a read transaction of the writer.
     bool migrationDue(DatabasePool& pool) const;
 
     struct Step {

@@ -20,11 +20,13 @@ void configure(SQLite::Database& connection) {
     connection.exec("PRAGMA foreign_keys = ON");
 }
 
-// SQLite's own check of the file's structure, which reads every page; a damaged file fails with
-// the check's first message. Run before anything is written, since writing through a broken
-// index (a second row under a key that exists) would make the damage worse.
+// SQLite's own check of the file, which reads every page and also compares each index with its
+// table: a file whose pages are all well-formed can still hold an index that lacks a row or has a
+// key no row has. A damaged file fails with the check's first message. Run before anything is
+// written, since writing through a broken index (a second row under a key that exists, an update
+// that reaches the wrong row) would make the damage worse.
 void checkStructure(SQLite::Database& writer, const std::filesystem::path& path) {
-    SQLite::Statement check(writer, "PRAGMA quick_check");
+    SQLite::Statement check(writer, "PRAGMA integrity_check");
     std::string message = check.executeStep() ? check.getColumn(0).getString() : "no answer from the check";
     if (message == "ok") {
         return;

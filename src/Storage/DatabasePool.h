@@ -32,7 +32,7 @@ public:
     static constexpr int writerBusyTimeoutMilliseconds = 20;
 
     // Opens (creating when missing) the file; fails with StorageError when it cannot be used as a
-    // database: not a database, not writable, or damaged (SQLite's quick check finds a fault).
+    // database: not a database, not writable, or damaged (SQLite's integrity check finds a fault).
     // Nothing is written to the file before these checks have passed.
     explicit DatabasePool(const std::filesystem::path& path);
     ~DatabasePool();
@@ -48,6 +48,13 @@ public:
     // when it fails; failures are passed on as by `read`.
     template <typename Work>
     auto write(Work&& work) -> std::invoke_result_t<Work&, SQLite::Database&>;
+
+    // Runs `work` on the writer connection inside a read transaction, which takes no write lock. For
+    // looking at the schema before it may change: a reader connection opened now would keep the
+    // schema it read, and a statement prepared on it after the change would still count the old
+    // columns.
+    template <typename Work>
+    auto readOnWriter(Work&& work) -> std::invoke_result_t<Work&, SQLite::Database&>;
 
 private:
     // A reader connection borrowed from the pool and given back when the lease ends.
@@ -67,6 +74,9 @@ private:
     ReaderLease acquireReader();
     void giveBack(std::unique_ptr<SQLite::Database> connection);
 
+    // Runs `work` in a transaction of the given kind on the writer, one caller at a time.
+    template <typename Work>
+    auto onWriter(SQLite::TransactionBehavior behavior, Work& work) -> std::invoke_result_t<Work&, SQLite::Database&>;
     template <typename Work>
     static auto inTransaction(SQLite::Database& connection, SQLite::TransactionBehavior behavior, Work& work)
         -> std::invoke_result_t<Work&, SQLite::Database&>;
@@ -94,11 +104,22 @@ auto DatabasePool::read(Work&& work) -> std::invoke_result_t<Work&, SQLite::Data
 
 template <typename Work>
 auto DatabasePool::write(Work&& work) -> std::invoke_result_t<Work&, SQLite::Database&> {
+    // IMMEDIATE takes the write lock at the start, so a database locked by another process fails
+    // before any work is done.
+    return onWriter(SQLite::TransactionBehavior::IMMEDIATE, work);
+}
+
+template <typename Work>
+auto DatabasePool::readOnWriter(Work&& work) -> std::invoke_result_t<Work&, SQLite::Database&> {
+    return onWriter(SQLite::TransactionBehavior::DEFERRED, work);
+}
+
+template <typename Work>
+auto DatabasePool::onWriter(SQLite::TransactionBehavior behavior, Work& work)
+    -> std::invoke_result_t<Work&, SQLite::Database&> {
     std::lock_guard lock(writerMutex_);
     try {
-        // IMMEDIATE takes the write lock at the start, so a database locked by another process fails
-        // before any work is done.
-        return inTransaction(writer_, SQLite::TransactionBehavior::IMMEDIATE, work);
+        return inTransaction(writer_, behavior, work);
     } catch (const SQLite::Exception& error) {
         fail(error);
     }

@@ -2,12 +2,12 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include "Storage/AppDatabase.h"
-#include "Storage/DatabaseMigrator.h"
 #include "Storage/LayoutStore.h"
 #include "Storage/StoreFailure.h"
 #include "Support/ControllerFixture.h"
@@ -119,7 +119,7 @@ std::string openingFailure(platform::FileManager& fileManager) {
 struct DatabaseFailure {
     const char* name;
     // Prepares the Application Support folder; gives the file whose bytes must stay as they are.
-    std::filesystem::path (*arrange)(const std::filesystem::path& support);
+    std::function<std::filesystem::path(const std::filesystem::path& support)> arrange;
     // What the error line must say besides the failure's own description.
     const char* mentions;
 
@@ -172,6 +172,18 @@ std::filesystem::path earlierDatabase(const std::filesystem::path& support) {
     return file;
 }
 
+// The database from an earlier start, changed from outside after it was closed.
+DatabaseFailure earlierDatabaseChangedBy(const char* name, void (*change)(const std::filesystem::path& file),
+                                         const char* mentions) {
+    return DatabaseFailure{name,
+                           [change](const std::filesystem::path& support) {
+                               const auto file = earlierDatabase(support);
+                               change(file);
+                               return file;
+                           },
+                           mentions};
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Failures, AppDelegateDatabaseFailureTest,
     ::testing::Values(DatabaseFailure{"SupportFolderIsAPlainFile",
@@ -189,21 +201,23 @@ INSTANTIATE_TEST_SUITE_P(
                                           return support / "Varonel" / "app.db";
                                       },
                                       "file is not a database"},
-                      DatabaseFailure{"HeaderForbidsWriting",
-                                      [](const std::filesystem::path& support) {
-                                          const auto file = earlierDatabase(support);
-                                          testing::forbidWritingInTheHeader(file);
-                                          return file;
-                                      },
-                                      "the database file cannot be written"},
-                      // The file opens and answers queries; only the check finds the damage.
-                      DatabaseFailure{"DamagedIndexPage",
-                                      [](const std::filesystem::path& support) {
-                                          const auto file = earlierDatabase(support);
-                                          testing::damageIndexPage(file, "sqlite_autoindex_setups_1");
-                                          return file;
-                                      },
-                                      "btreeInitPage() returns error code 11"}),
+                      earlierDatabaseChangedBy("HeaderForbidsWriting", testing::forbidWritingInTheHeader,
+                                               "the database file cannot be written"),
+                      // The files open and answer queries; only the check finds the damage.
+                      earlierDatabaseChangedBy(
+                          "DamagedIndexPage",
+                          [](const std::filesystem::path& file) {
+                              testing::damageIndexPage(file, "sqlite_autoindex_setups_1");
+                          },
+                          "the database file is damaged"),
+                      earlierDatabaseChangedBy(
+                          "SetupsIndexLacksARow",
+                          [](const std::filesystem::path& file) { testing::leaveSetupOutOfItsIndex(file, "B"); },
+                          "the database file is damaged"),
+                      earlierDatabaseChangedBy(
+                          "LayoutsIndexHoldsAKeyNoRowHas",
+                          [](const std::filesystem::path& file) { testing::addStrayKeyToLayoutsIndex(file, "L2"); },
+                          "the database file is damaged")),
     [](const ::testing::TestParamInfo<DatabaseFailure>& info) { return std::string(info.param.name); });
 
 // Another program holding the write lock (a database browser with unsaved changes) does not keep
@@ -226,12 +240,7 @@ TEST_F(AppDelegateStartupTest, HeldWriteLockStopsOnlyAStartThatMustMigrate) {
     controller.reset();
     desktop.loop().discardPending();
 
-    {
-        testing::DirectConnection connection(databasePath());
-        connection.exec(std::string("DELETE FROM ") + DatabaseMigrator::bookkeepingTable +
-                        " WHERE identifier = 'v3_add_layout_zorder'");
-        connection.exec("ALTER TABLE layouts DROP COLUMN zOrderData");
-    }
+    testing::undoLayoutStackingOrderMigration(databasePath());
     desktop.clearLog();
     testing::HeldWriteLock lock(databasePath());
     ::testing::internal::CaptureStderr();

@@ -5,6 +5,7 @@
 #include "Platform/Sim/SimServices.h"
 #include "Storage/AppDatabase.h"
 #include "Storage/DatabaseMigrator.h"
+#include "Storage/LayoutStore.h"
 #include "Storage/StorageError.h"
 #include "StorageTestSupport.h"
 #include "Support/DatabaseFaults.h"
@@ -114,6 +115,38 @@ TEST_F(AppDatabaseTest, OlderFileGetsTheMissingMigrationsAndKeepsItsRows) {
     EXPECT_EQ(connection.rows("SELECT * FROM setups"), (Rows{{"A", "Desk", "D", "U", "{}", "NULL", "f", "NULL"}}));
 }
 
+// Whatever the first read after opening a file of the version before is, it sees the column the
+// opening added.
+TEST_F(AppDatabaseTest, FirstReadAfterAMigrationSeesTheAddedColumn) {
+    struct Case {
+        const char* name;
+        std::vector<Layout> (*firstRead)(LayoutStore& store);
+    };
+    const Case cases[] = {
+        {"fetch matching", [](LayoutStore& store) { return store.fetch("A"); }},
+        {"fetch all", [](LayoutStore& store) { return store.fetchAll(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::filesystem::path file = folder.path() / (std::string(c.name) + ".db");
+        Layout saved = testing::sampleLayout("A", 1'700'000'000);
+        {
+            AppDatabase database(file);
+            LayoutStore(database).upsert(saved);
+        }
+        testing::undoLayoutStackingOrderMigration(file);
+        saved.zOrder.clear();
+
+        AppDatabase database(file);
+        LayoutStore store(database);
+        try {
+            EXPECT_EQ(c.firstRead(store), std::vector<Layout>{saved});
+        } catch (const std::exception& error) {
+            ADD_FAILURE() << error.what();
+        }
+    }
+}
+
 TEST_F(AppDatabaseTest, ExistingFolderIsUsedAsItIs) {
     std::filesystem::create_directories(support / "Varonel");
     testing::writeFile(support / "Varonel" / "notes.txt", "kept");
@@ -168,13 +201,21 @@ TEST_F(AppDatabaseTest, StartFailsOnAFileThatCannotBeWritten) {
     EXPECT_EQ(testing::fileContents(file), before);
 }
 
+// The program's own words before the check's message about a damaged file.
+std::string damaged(const std::filesystem::path& file) {
+    return "the database file is damaged: " + file.string() + ": ";
+}
+
 // Files that open and answer queries, but that the program could only fail to write or make worse:
-// refused before anything is written to them.
+// refused before anything is written to them. Only the program's own words are pinned; what the
+// check says after them is SQLite's.
 TEST_F(AppDatabaseTest, StartFailsOnAFileThatOpensButCannotBeUsedAndLeavesItAsItWas) {
+    enum class Then { nothing, theCheckFirstMessage };
     struct Case {
         const char* name;
-        // Damages the file and gives the description the failure must carry.
+        // Damages the file and gives the words the failure's description must start with.
         std::string (*damage)(const std::filesystem::path& file);
+        Then then;
         int resultCode;
     };
     const Case cases[] = {
@@ -183,35 +224,60 @@ TEST_F(AppDatabaseTest, StartFailsOnAFileThatOpensButCannotBeUsedAndLeavesItAsIt
              testing::forbidWritingInTheHeader(file);
              return "the database file cannot be written: " + file.string();
          },
-         SQLITE_READONLY},
+         Then::nothing, SQLITE_READONLY},
         // From an older version, so that opening it would write at once if it were not refused.
         {"damaged index page, a migration due",
          [](const std::filesystem::path& file) {
-             {
-                 DirectConnection connection(file);
-                 connection.exec(std::string("DELETE FROM ") + DatabaseMigrator::bookkeepingTable +
-                                 " WHERE identifier = 'v3_add_layout_zorder'");
-                 connection.exec("ALTER TABLE layouts DROP COLUMN zOrderData");
-             }
-             const std::int64_t page = testing::damageIndexPage(file, "sqlite_autoindex_setups_1");
-             return "the database file is damaged: " + file.string() + ": Page " + std::to_string(page) +
-                    ": btreeInitPage() returns error code 11";
+             testing::undoLayoutStackingOrderMigration(file);
+             testing::damageIndexPage(file, "sqlite_autoindex_setups_1");
+             return damaged(file);
          },
-         SQLITE_CORRUPT},
+         Then::theCheckFirstMessage, SQLITE_CORRUPT},
+        // Every page well-formed; the indexes and their tables disagree, so that a write would add a
+        // second row under a key that a row holds, or change the wrong row.
+        {"setups index lacks a row",
+         [](const std::filesystem::path& file) {
+             testing::leaveSetupOutOfItsIndex(file, "B");
+             return damaged(file);
+         },
+         Then::theCheckFirstMessage, SQLITE_CORRUPT},
+        {"layouts index holds a key no row has",
+         [](const std::filesystem::path& file) {
+             DirectConnection(file).exec(
+                 "INSERT INTO layouts (id, positionsData, monitorBucket, createdAt, lastUsedAt) "
+                 "VALUES ('L1', X'7B7D', 'A', 1, 1)");
+             testing::addStrayKeyToLayoutsIndex(file, "L2");
+             return damaged(file);
+         },
+         Then::theCheckFirstMessage, SQLITE_CORRUPT},
+        {"cut short by one byte",
+         [](const std::filesystem::path& file) {
+             std::filesystem::resize_file(file, std::filesystem::file_size(file) - 1);
+             return damaged(file);
+         },
+         Then::theCheckFirstMessage, SQLITE_CORRUPT},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const std::filesystem::path file = folder.path() / (std::string(c.name) + ".db");
         { AppDatabase database(file); }
         DirectConnection(file).exec("INSERT INTO setups (signature, name) VALUES ('A', 'Desk'), ('B', 'Sofa')");
-        const std::string description = c.damage(file);
+        const std::string words = c.damage(file);
         const std::string before = testing::fileContents(file);
 
         try {
             AppDatabase database(file);
             ADD_FAILURE() << "opened";
         } catch (const StorageError& error) {
-            EXPECT_EQ(error.what(), description);
+            const std::string description = error.what();
+            ASSERT_TRUE(description.starts_with(words)) << description;
+            const std::string rest = description.substr(words.size());
+            if (c.then == Then::nothing) {
+                EXPECT_EQ(rest, "");
+            } else {
+                EXPECT_NE(rest, "");
+                EXPECT_EQ(rest.find('\n'), std::string::npos) << "more than the first message: " << rest;
+            }
             EXPECT_EQ(error.resultCode(), c.resultCode);
         }
         EXPECT_TRUE(testing::fileContents(file) == before) << "the file's bytes changed";
@@ -233,12 +299,7 @@ TEST_F(AppDatabaseTest, HeldWriteLockStopsOnlyAStartThatMustMigrate) {
                   "Desk");
     }
 
-    {
-        DirectConnection connection(file);
-        connection.exec(std::string("DELETE FROM ") + DatabaseMigrator::bookkeepingTable +
-                        " WHERE identifier = 'v3_add_layout_zorder'");
-        connection.exec("ALTER TABLE layouts DROP COLUMN zOrderData");
-    }
+    testing::undoLayoutStackingOrderMigration(file);
     {
         testing::HeldWriteLock lock(file);
         try {

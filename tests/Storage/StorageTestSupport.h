@@ -15,6 +15,7 @@
 
 #include "Models/Layout.h"
 #include "Platform/Sim/TemporaryFolder.h"
+#include "Storage/DatabaseMigrator.h"
 #include "Storage/DatabasePool.h"
 
 namespace varonel::testing {
@@ -87,6 +88,15 @@ public:
 private:
     SQLite::Database db_;
 };
+
+// Makes a closed database file look like one of the version before layouts had a stacking order:
+// the last migration undone and its record removed, so that the next opening applies it again.
+inline void undoLayoutStackingOrderMigration(const std::filesystem::path& path) {
+    DirectConnection connection(path);
+    connection.exec(std::string("DELETE FROM ") + DatabaseMigrator::bookkeepingTable +
+                    " WHERE identifier = 'v3_add_layout_zorder'");
+    connection.exec("ALTER TABLE layouts DROP COLUMN zOrderData");
+}
 
 // Records the text of every statement a connection runs, for as long as it lives. The connection
 // must outlive it and must not be used by another thread meanwhile.
