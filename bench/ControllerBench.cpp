@@ -15,10 +15,10 @@
 #include "AllocationCount.h"
 #include "AppDelegate.h"
 #include "Models/MonitorSignature.h"
-#include "Storage/AppDatabase.h"
-#include "Storage/LayoutStore.h"
 #include "Platform/Sim/SimDesktop.h"
 #include "Platform/Sim/SimHotKeys.h"
+#include "Storage/AppDatabase.h"
+#include "Storage/LayoutStore.h"
 #include "Storage/StorageTestSupport.h"
 #include "Support/AppDelegateTestAccess.h"
 #include "Support/Desktop.h"
@@ -35,9 +35,7 @@ using Clock = std::chrono::steady_clock;
 // Windows per application, unless a benchmark says otherwise.
 constexpr int windowsEach = 5;
 
-std::string bundleIDOf(int application) {
-    return "com.example.application" + std::to_string(application);
-}
+std::string bundleIDOf(int application) { return "com.example.application" + std::to_string(application); }
 
 // A simulated desktop with one 1440 x 900 display, the given number of regular applications with
 // five windows each (or as many as given), an Application Support folder of its own, and the
@@ -224,8 +222,7 @@ MenuState expectedMenuState(Desk& desk, const std::vector<Layout>& stored) {
     access.hotkeyManager().registerHotkeys(static_cast<std::int64_t>(stored.size()));
     access.setCurrentLayouts(stored);
     MenuState expected = menuStateOf(desk);
-    access.statusBar()->update(std::make_shared<const std::vector<Layout>>(), std::nullopt, std::nullopt,
-                               std::nullopt);
+    access.statusBar()->update(std::make_shared<const std::vector<Layout>>(), std::nullopt, std::nullopt, std::nullopt);
     access.hotkeyManager().unregister();
     access.setCurrentLayouts({});
     return expected;

@@ -61,8 +61,8 @@ void BM_DirectIntegrityCheck(benchmark::State& state) {
         state.ResumeTiming();
         const int result = sqlite3_step(check);
         state.PauseTiming();
-        const bool sound = result == SQLITE_ROW &&
-                           std::string(reinterpret_cast<const char*>(sqlite3_column_text(check, 0))) == "ok";
+        const bool sound =
+            result == SQLITE_ROW && std::string(reinterpret_cast<const char*>(sqlite3_column_text(check, 0))) == "ok";
         sqlite3_finalize(check);
         sqlite3_close_v2(db);
         state.ResumeTiming();

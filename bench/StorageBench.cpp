@@ -16,8 +16,8 @@
 #include "Storage/LayoutStore.h"
 #include "Storage/PositionsCodec.h"
 #include "Storage/SetupStore.h"
-#include "Storage/StoredDocuments.h"
 #include "Storage/StorageTestSupport.h"
+#include "Storage/StoredDocuments.h"
 
 namespace varonel {
 namespace {
@@ -144,9 +144,7 @@ bool sameDocuments(const Layout& layout) {
            direct.zOrder == StoredDocuments::writeZOrder(layout.zOrder);
 }
 
-PositionsMap readPositionsDirectly(const std::string& document) {
-    return Json::parse(document).get<PositionsMap>();
-}
+PositionsMap readPositionsDirectly(const std::string& document) { return Json::parse(document).get<PositionsMap>(); }
 
 std::vector<ZSlot> readZOrderDirectly(const std::string& document) {
     std::vector<ZSlot> zOrder;

@@ -57,7 +57,10 @@ namespace timed {
 class Accessibility final : public platform::Accessibility {
 public:
     Accessibility(platform::Accessibility& inner, SimulationClock& clock) : inner_(inner), clock_(clock) {}
-    bool isProcessTrusted() override { SimulationClock::Meter m(clock_); return inner_.isProcessTrusted(); }
+    bool isProcessTrusted() override {
+        SimulationClock::Meter m(clock_);
+        return inner_.isProcessTrusted();
+    }
     platform::Element createApplicationElement(platform::Pid pid) override {
         SimulationClock::Meter m(clock_);
         return inner_.createApplicationElement(pid);
@@ -339,10 +342,10 @@ public:
           userDefaults_(inner.userDefaults, clock),
           eventSource_(inner.eventSource, clock),
           systemLog_(inner.systemLog, clock),
-          platform_{screens_,           accessibility_,     workspace_,      windowServer_,
-                    eventSource_,       userDefaults_,      inner.notifications, inner.mainLoop,
-                    systemLog_,         inner.fileManager,  statusBar_,      inner.applicationObject,
-                    hotKeys_,           inner.loginItem,    inner.fonts,     inner.alerts} {}
+          platform_{screens_,     accessibility_,    workspace_,          windowServer_,
+                    eventSource_, userDefaults_,     inner.notifications, inner.mainLoop,
+                    systemLog_,   inner.fileManager, statusBar_,          inner.applicationObject,
+                    hotKeys_,     inner.loginItem,   inner.fonts,         inner.alerts} {}
     TimedPlatform(const TimedPlatform&) = delete;
     TimedPlatform& operator=(const TimedPlatform&) = delete;
 

@@ -74,8 +74,8 @@ struct BusyDesktop {
 };
 
 void setPerWindowCounter(benchmark::State& state) {
-    state.counters["per_window"] = benchmark::Counter(windowCount, benchmark::Counter::kIsIterationInvariantRate |
-                                                                       benchmark::Counter::kInvert);
+    state.counters["per_window"] =
+        benchmark::Counter(windowCount, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 // Our code together with the simulation it drives.
@@ -160,4 +160,3 @@ BENCHMARK(BM_LayoutSolver)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace varonel
-

@@ -90,4 +90,3 @@ BENCHMARK(captureWindowOrderOf800Windows)->Args({40, 20})->Args({160, 5})->Unit(
 
 }  // namespace
 }  // namespace varonel
-

@@ -35,8 +35,8 @@ void replaceFile(const std::filesystem::path& file, std::string_view contents) {
     for (const char* suffix : {"-wal", "-shm", "-journal"}) {
         std::filesystem::remove(file.string() + suffix);
     }
-    std::ofstream(file, std::ios::binary | std::ios::trunc).write(contents.data(),
-                                                                  static_cast<std::streamsize>(contents.size()));
+    std::ofstream(file, std::ios::binary | std::ios::trunc)
+        .write(contents.data(), static_cast<std::streamsize>(contents.size()));
 }
 
 template <typename Read>
@@ -58,8 +58,8 @@ void readEverything(AppDatabase& database) {
     guarded([&] {
         signatures = database.pool().read([](SQLite::Database& db) {
             std::vector<std::string> found;
-            SQLite::Statement query(db, "SELECT CAST(signature AS TEXT) FROM setups LIMIT " +
-                                            std::to_string(setupsRead));
+            SQLite::Statement query(db,
+                                    "SELECT CAST(signature AS TEXT) FROM setups LIMIT " + std::to_string(setupsRead));
             while (query.executeStep()) {
                 found.push_back(query.getColumn(0).getString());
             }

@@ -66,21 +66,11 @@ Number numberFrom(std::string_view text) {
 
 void bindValue(SQLite::Statement& statement, int index, char kind, std::string_view value) {
     switch (kind) {
-    case 'n':
-        statement.bind(index);
-        break;
-    case 'i':
-        statement.bind(index, numberFrom<std::int64_t>(value));
-        break;
-    case 'r':
-        statement.bind(index, numberFrom<double>(value));
-        break;
-    case 't':
-        statement.bind(index, std::string(value));
-        break;
-    default:
-        statement.bind(index, static_cast<const void*>(value.data()), static_cast<int>(value.size()));
-        break;
+    case 'n': statement.bind(index); break;
+    case 'i': statement.bind(index, numberFrom<std::int64_t>(value)); break;
+    case 'r': statement.bind(index, numberFrom<double>(value)); break;
+    case 't': statement.bind(index, std::string(value)); break;
+    default: statement.bind(index, static_cast<const void*>(value.data()), static_cast<int>(value.size())); break;
     }
 }
 
@@ -100,10 +90,9 @@ bool plantRows(std::string_view kinds, const std::vector<std::string_view>& valu
                 bindValue(layout, static_cast<int>(column + 1), kinds[column], valueAt(column));
             }
             layout.exec();
-            SQLite::Statement setup(db,
-                                    "INSERT INTO setups (signature, name, defaultLayoutID, lastUsedLayout, "
-                                    "autoRememberData, autoRememberOrder, autoRememberFocus, autoRememberZOrder) "
-                                    "VALUES (?, ?, ?, ?, ?, ?, ?, ?)");
+            SQLite::Statement setup(db, "INSERT INTO setups (signature, name, defaultLayoutID, lastUsedLayout, "
+                                        "autoRememberData, autoRememberOrder, autoRememberFocus, autoRememberZOrder) "
+                                        "VALUES (?, ?, ?, ?, ?, ?, ?, ?)");
             setup.bind(1, signature);
             for (std::size_t column = 0; column < setupColumns; ++column) {
                 const std::size_t index = layoutColumns + column;

@@ -73,7 +73,8 @@ public:
 
     // The given applications that own an on-screen ordinary window, back to front, each placed by
     // its frontmost window (several running instances count as one application).
-    static std::vector<std::string> captureWindowOrder(platform::Platform& platform, const std::set<std::string>& bundleIDs);
+    static std::vector<std::string> captureWindowOrder(platform::Platform& platform,
+                                                       const std::set<std::string>& bundleIDs);
 
     // The window server's on-screen ordinary windows of every process, front to back.
     static std::vector<ZOrderMatcher::Key> onScreenWindowKeys(platform::WindowServer& windowServer);

@@ -36,7 +36,8 @@ void AppDelegate::applyLayout(const Layout& layout, const std::set<std::string>&
     // Only a saved layout of the setup becomes its last-used layout, never the auto-remembered one.
     const bool saved = std::any_of(currentLayouts->begin(), currentLayouts->end(),
                                    [&](const Layout& known) { return known.id == layout.id; });
-    const bool marked = saved && setupStore && writeOrDrop([&] { setupStore->setLastUsedLayout(layout.id, signature); });
+    const bool marked =
+        saved && setupStore && writeOrDrop([&] { setupStore->setLastUsedLayout(layout.id, signature); });
 
     const platform::Rect canvas = DesktopCanvas::current(platform_.screens);
     std::vector<std::string> windowOrder;
@@ -49,10 +50,9 @@ void AppDelegate::applyLayout(const Layout& layout, const std::set<std::string>&
     platform_.mainLoop.detach(platform::TaskPriority::userInitiated,
                               [&platform = platform_, mover = windowMover, layout, canvas, excluding,
                                windowOrder = std::move(windowOrder), focusedBundleID = std::move(focusedBundleID)] {
-                                  const WindowSnapshot windows = WindowReader::snapshot(platform);
-                                  mover->apply(LayoutSolver::solve(layout, canvas, windows, excluding), windowOrder,
-                                               focusedBundleID);
-                              });
+        const WindowSnapshot windows = WindowReader::snapshot(platform);
+        mover->apply(LayoutSolver::solve(layout, canvas, windows, excluding), windowOrder, focusedBundleID);
+    });
     // The menu's current-layout items must name the layout their commands now act on. Last, as the
     // refresh replaces `currentLayouts`.
     if (marked) {
@@ -67,8 +67,8 @@ void AppDelegate::applyNamedLayout(const Layout& layout) {
         return;
     }
     // Scheduled whether or not anything moved: only its own signature test decides.
-    platform_.mainLoop.asyncAfter(zOrderStepDelay, [owner = weak_from_this(), signature = layout.monitorBucket,
-                                                    zOrder = layout.zOrder] {
+    platform_.mainLoop.asyncAfter(zOrderStepDelay,
+                                  [owner = weak_from_this(), signature = layout.monitorBucket, zOrder = layout.zOrder] {
         auto controller = owner.lock();
         if (!controller || MonitorSignature::current(controller->platform_.screens) != signature) {
             return;

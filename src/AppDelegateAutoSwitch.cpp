@@ -88,8 +88,8 @@ void AppDelegate::performAutoSwitch() {
     }
 
     const bool carryover = carryoverWanted(platform_.userDefaults);
-    platform_.mainLoop.asyncAfter(zOrderStepDelay, [owner = weak_from_this(), carryover, stable = stableSignature,
-                                                    signature] {
+    platform_.mainLoop.asyncAfter(zOrderStepDelay,
+                                  [owner = weak_from_this(), carryover, stable = stableSignature, signature] {
         if (auto controller = owner.lock()) {
             controller->restoreSwitchZOrder(carryover, stable, signature);
         }
@@ -98,8 +98,7 @@ void AppDelegate::performAutoSwitch() {
 
 void AppDelegate::restoreSwitchZOrder(bool carryover, const std::optional<std::string>& stable,
                                       const std::string& signature) {
-    if (carryover && stable && *stable != signature &&
-        liveArrangement->restoreZOrderCarryover(*stable, signature)) {
+    if (carryover && stable && *stable != signature && liveArrangement->restoreZOrderCarryover(*stable, signature)) {
         return;
     }
     if (liveArrangement->restoreZOrder(signature)) {

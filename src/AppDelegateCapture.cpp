@@ -99,16 +99,16 @@ void AppDelegate::captureAutoRemember(const std::string& trigger) {
         return;
     }
     if (const auto since = sinceLastScreenChange(); since && !(*since > settleAfterScreenChange)) {
-        Log::write(platform_.systemLog, Log::capture(), LogLevel::debug,
-                   "skip ({}) — settling after screen change", trigger);
+        Log::write(platform_.systemLog, Log::capture(), LogLevel::debug, "skip ({}) — settling after screen change",
+                   trigger);
         return;
     }
     std::string signature = MonitorSignature::current(platform_.screens);
 
     // Reading every window of every application is the slow part; the main thread waits for none
     // of it.
-    platform_.mainLoop.detach(platform::TaskPriority::utility, [weak = weak_from_this(), &platform = platform_,
-                                                                trigger, signature = std::move(signature)] {
+    platform_.mainLoop.detach(platform::TaskPriority::utility, [weak = weak_from_this(), &platform = platform_, trigger,
+                                                                signature = std::move(signature)] {
         if (weak.expired()) {
             return;
         }
@@ -128,8 +128,8 @@ void AppDelegate::completeCapture(const std::string& trigger, const std::string&
                                   const WindowSnapshot& snapshot) {
     platform::assertMainThread(platform_.mainLoop);
     if (MonitorSignature::current(platform_.screens) != signature) {
-        Log::write(platform_.systemLog, Log::capture(), LogLevel::normal,
-                   "abort ({}) — signature changed mid-snapshot", trigger);
+        Log::write(platform_.systemLog, Log::capture(), LogLevel::normal, "abort ({}) — signature changed mid-snapshot",
+                   trigger);
         return;
     }
 

@@ -18,7 +18,8 @@ namespace {
 
 // A copy, so that a refresh during the command cannot pull the layout away from under it.
 std::optional<Layout> layoutWithID(const std::vector<Layout>& layouts, const Uuid& id) {
-    const auto found = std::find_if(layouts.begin(), layouts.end(), [&id](const Layout& layout) { return layout.id == id; });
+    const auto found =
+        std::find_if(layouts.begin(), layouts.end(), [&id](const Layout& layout) { return layout.id == id; });
     if (found == layouts.end()) {
         return std::nullopt;
     }

@@ -53,9 +53,9 @@ void AppDelegate::presentNamingDialog() {
     const std::string signature = MonitorSignature::current(platform_.screens);
     const auto currentName = readOrAbsent([&] { return setupStore->name(signature); });
     platform_.applicationObject.activateIgnoringOtherApps();
-    platform::Alert alert = textFieldAlert(
-        "Name this Monitor Setup",
-        AlertView::textField(Rect(0, 0, 220, 24), currentName.value_or(""), "Work, Home, Laptop\u2026"));
+    platform::Alert alert =
+        textFieldAlert("Name this Monitor Setup",
+                       AlertView::textField(Rect(0, 0, 220, 24), currentName.value_or(""), "Work, Home, Laptop\u2026"));
     if (platform_.alerts.runModal(alert) != platform::Alert::firstButtonReturn) {
         return;
     }

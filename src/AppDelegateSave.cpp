@@ -113,53 +113,52 @@ void AppDelegate::snapshotLayout(const std::optional<Uuid>& existingID, const st
 
     platform::Platform& platform = platform_;
     std::weak_ptr<AppDelegate> weakSelf = weak_from_this();
-    platform_.mainLoop.detach(
-        platform::TaskPriority::userInitiated,
-        [&platform, weakSelf, store = layoutStore, canvas, signature, focused, zOrder, existingID, name, createdAt,
-         bundleIDs, existingWindows, windowOrder] {
-            PositionsMap positions = DesktopCanvas::normalize(
-                existingWindows, canvas, std::set<std::string>(bundleIDs.begin(), bundleIDs.end()));
-            if (positions.empty()) {
+    platform_.mainLoop.detach(platform::TaskPriority::userInitiated,
+                              [&platform, weakSelf, store = layoutStore, canvas, signature, focused, zOrder, existingID,
+                               name, createdAt, bundleIDs, existingWindows, windowOrder] {
+        PositionsMap positions = DesktopCanvas::normalize(existingWindows, canvas,
+                                                          std::set<std::string>(bundleIDs.begin(), bundleIDs.end()));
+        if (positions.empty()) {
+            return;
+        }
+
+        Layout layout;
+        layout.id = existingID.value_or(Uuid::random());
+        layout.name = name;
+        layout.monitorBucket = signature;
+        layout.positions = std::move(positions);
+        layout.windowOrder = windowOrder;
+        layout.focusedBundleID = focused;
+        layout.zOrder = zOrder;
+        layout.createdAt = createdAt.value_or(platform.mainLoop.now());
+        layout.lastUsedAt = platform.mainLoop.now();
+
+        bool stored = true;
+        try {
+            store->upsert(layout);
+        } catch (const StoreFailure& error) {
+            // Not reported as saved: the setup's last-used mark must not name a layout that has
+            // no row.
+            stored = false;
+            Log::write(platform.systemLog, Log::autoSwitch(), platform::LogLevel::error, "save-flow: save FAILED: {}",
+                       error.what());
+        }
+
+        platform.mainLoop.async([weakSelf, id = layout.id, signature, stored] {
+            const auto self = weakSelf.lock();
+            if (!self) {
                 return;
             }
-
-            Layout layout;
-            layout.id = existingID.value_or(Uuid::random());
-            layout.name = name;
-            layout.monitorBucket = signature;
-            layout.positions = std::move(positions);
-            layout.windowOrder = windowOrder;
-            layout.focusedBundleID = focused;
-            layout.zOrder = zOrder;
-            layout.createdAt = createdAt.value_or(platform.mainLoop.now());
-            layout.lastUsedAt = platform.mainLoop.now();
-
-            bool stored = true;
-            try {
-                store->upsert(layout);
-            } catch (const StoreFailure& error) {
-                // Not reported as saved: the setup's last-used mark must not name a layout that has
-                // no row.
-                stored = false;
-                Log::write(platform.systemLog, Log::autoSwitch(), platform::LogLevel::error,
-                           "save-flow: save FAILED: {}", error.what());
+            if (stored) {
+                try {
+                    self->setupStore->setLastUsedLayout(id, signature);
+                } catch (const StoreFailure&) {
+                    // The mark is a convenience; the layout itself is stored.
+                }
             }
-
-            platform.mainLoop.async([weakSelf, id = layout.id, signature, stored] {
-                const auto self = weakSelf.lock();
-                if (!self) {
-                    return;
-                }
-                if (stored) {
-                    try {
-                        self->setupStore->setLastUsedLayout(id, signature);
-                    } catch (const StoreFailure&) {
-                        // The mark is a convenience; the layout itself is stored.
-                    }
-                }
-                self->refreshMenu();
-            });
+            self->refreshMenu();
         });
+    });
 }
 
 }  // namespace varonel

@@ -35,11 +35,12 @@ void AppDelegate::observeScreens() {
             self->screensChanged();
         }
     });
-    screenLockedSubscription = platform_.notifications.subscribeDistributed(platform::distributed::screenIsLocked, [weak] {
-        if (const auto self = weak.lock()) {
-            self->screenDidLock();
-        }
-    });
+    screenLockedSubscription =
+        platform_.notifications.subscribeDistributed(platform::distributed::screenIsLocked, [weak] {
+            if (const auto self = weak.lock()) {
+                self->screenDidLock();
+            }
+        });
     screenUnlockedSubscription =
         platform_.notifications.subscribeDistributed(platform::distributed::screenIsUnlocked, [weak] {
             if (const auto self = weak.lock()) {
@@ -87,8 +88,8 @@ void AppDelegate::evaluateScreenChange() {
         const auto wholeSeconds = static_cast<std::int64_t>(tenure.count());
         if (settled) {
             stableSignature = previous;
-            Log::write(platform_.systemLog, Log::autoSwitch(), platform::LogLevel::normal, "settled setup → {} tenure {}s",
-                       previous, wholeSeconds);
+            Log::write(platform_.systemLog, Log::autoSwitch(), platform::LogLevel::normal,
+                       "settled setup → {} tenure {}s", previous, wholeSeconds);
         } else {
             Log::write(platform_.systemLog, Log::autoSwitch(), platform::LogLevel::normal,
                        "not settled (no activity) — {} tenure {}s", previous, wholeSeconds);

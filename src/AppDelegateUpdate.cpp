@@ -21,8 +21,8 @@ namespace {
 template <typename Present>
 void readWindowsThen(platform::Platform& platform, std::weak_ptr<AppDelegate> weakSelf, Layout layout,
                      Present present) {
-    platform.mainLoop.detach(platform::TaskPriority::userInitiated, [&platform, weakSelf, layout = std::move(layout),
-                                                                     present] {
+    platform.mainLoop.detach(platform::TaskPriority::userInitiated,
+                             [&platform, weakSelf, layout = std::move(layout), present] {
         WindowSnapshot windows = WindowReader::snapshot(platform);
         if (windows.empty()) {
             return;
@@ -50,8 +50,8 @@ void AppDelegate::beginUpdateLayout(const Uuid& id) {
     if (found == layouts.end()) {
         return;
     }
-    readWindowsThen(platform_, weak_from_this(), *found, [](AppDelegate& self, const Layout& layout,
-                                                            const WindowSnapshot& windows) {
+    readWindowsThen(platform_, weak_from_this(), *found,
+                    [](AppDelegate& self, const Layout& layout, const WindowSnapshot& windows) {
         self.presentUpdateDialog(layout, windows);
     });
 }
@@ -73,9 +73,9 @@ void AppDelegate::presentUpdateDialog(const Layout& givenLayout, const WindowSna
     container.subviews.push_back(
         AlertView::label(Rect(0, rows + 8, DialogSupport::accessoryWidth, DialogSupport::rowHeight),
                          "Update positions for:", platform::TextColor::secondaryLabel));
-    const auto checklist = DialogSupport::addCheckboxes(
-        container, bundleIDs, platform_.workspace,
-        [&](const std::string& bundleID) { return layout.positions.contains(bundleID); });
+    const auto checklist =
+        DialogSupport::addCheckboxes(container, bundleIDs, platform_.workspace,
+                                     [&](const std::string& bundleID) { return layout.positions.contains(bundleID); });
 
     platform_.applicationObject.activateIgnoringOtherApps();
 
@@ -114,8 +114,8 @@ void AppDelegate::beginUpdateCurrentLayout() {
     if (!current) {
         return;
     }
-    readWindowsThen(platform_, weak_from_this(), std::move(*current), [](AppDelegate& self, const Layout& layout,
-                                                                         const WindowSnapshot& windows) {
+    readWindowsThen(platform_, weak_from_this(), std::move(*current),
+                    [](AppDelegate& self, const Layout& layout, const WindowSnapshot& windows) {
         self.commitUpdateCurrent(layout, windows);
     });
 }

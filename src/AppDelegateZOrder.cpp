@@ -103,7 +103,8 @@ std::vector<ZSlot> AppDelegate::captureZSlots(platform::Platform& platform, cons
     if (candidates.empty()) {
         return {};
     }
-    const auto indices = ZOrderMatcher::order(onScreenWindowKeys(platform.windowServer), candidates, zOrderMatchTolerance);
+    const auto indices =
+        ZOrderMatcher::order(onScreenWindowKeys(platform.windowServer), candidates, zOrderMatchTolerance);
     std::vector<ZSlot> result;
     result.reserve(indices.size());
     for (const std::size_t index : indices) {
@@ -112,7 +113,8 @@ std::vector<ZSlot> AppDelegate::captureZSlots(platform::Platform& platform, cons
     return result;
 }
 
-std::vector<ZOrderWindow> AppDelegate::coldZOrderWindows(platform::Platform& platform, const std::vector<ZSlot>& entries) {
+std::vector<ZOrderWindow> AppDelegate::coldZOrderWindows(platform::Platform& platform,
+                                                         const std::vector<ZSlot>& entries) {
     platform::assertMainThread(platform.mainLoop);
     // Every regular application is read, not only those the entries name; the last running
     // instance with a readable window list wins, even with no slot-counted window.

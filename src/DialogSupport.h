@@ -52,9 +52,9 @@ Checklist addCheckboxes(platform::AlertView& container, const std::vector<std::s
     for (std::size_t k = 0; k < bundleIDs.size(); ++k) {
         const std::int64_t tag = firstCheckboxTag + static_cast<std::int64_t>(k);
         const double y = (n - 1 - static_cast<double>(k)) * rowHeight;
-        container.subviews.push_back(platform::AlertView::checkbox(
-            platform::Rect(0, y, accessoryWidth, rowHeight), titles.of(bundleIDs[k]),
-            isOn(bundleIDs[k]), tag, bundleIDs[k]));
+        container.subviews.push_back(platform::AlertView::checkbox(platform::Rect(0, y, accessoryWidth, rowHeight),
+                                                                   titles.of(bundleIDs[k]), isOn(bundleIDs[k]), tag,
+                                                                   bundleIDs[k]));
         checklist.emplace_back(tag, bundleIDs[k]);
     }
     return checklist;

@@ -39,7 +39,8 @@ TEST_F(AppDelegateZOrderTest, WindowOrderNamesEachApplicationOnceAtItsFrontmostW
     const Pid editor = launch("com.example.Editor");
     const Pid mail = launch("com.example.Mail");
     const Pid hidden = launch("com.example.Hidden");
-    const Pid agent = desktop.launchApplication({"com.example.Agent", std::nullopt, platform::ActivationPolicy::accessory});
+    const Pid agent =
+        desktop.launchApplication({"com.example.Agent", std::nullopt, platform::ActivationPolicy::accessory});
     const Pid other = launch("com.example.Other");
     const Element e1 = window(editor, Rect(0, 0, 400, 300));
     const Element e2 = window(editor, Rect(10, 10, 400, 300));
@@ -50,7 +51,8 @@ TEST_F(AppDelegateZOrderTest, WindowOrderNamesEachApplicationOnceAtItsFrontmostW
     const Element o1 = window(other, Rect(0, 0, 200, 200));
     desktop.setStackingOrder({h1, e2, o1, m1, e1, a1, e3});
 
-    const std::set<std::string> all{"com.example.Editor", "com.example.Mail", "com.example.Hidden", "com.example.Agent"};
+    const std::set<std::string> all{"com.example.Editor", "com.example.Mail", "com.example.Hidden",
+                                    "com.example.Agent"};
     EXPECT_EQ(AppDelegate::captureWindowOrder(port, all),
               (std::vector<std::string>{"com.example.Agent", "com.example.Mail", "com.example.Editor"}));
     EXPECT_TRUE(AppDelegate::captureWindowOrder(port, {}).empty());
@@ -135,7 +137,8 @@ TEST_F(AppDelegateZOrderTest, StackingOrderNumbersSlotCountedWindowsPerInstance)
     const Pid first = launch("com.example.Term");
     const Pid second = launch("com.example.Term");
     const Pid unread = launch("com.example.Unread");
-    const Pid agent = desktop.launchApplication({"com.example.Agent", std::nullopt, platform::ActivationPolicy::accessory});
+    const Pid agent =
+        desktop.launchApplication({"com.example.Agent", std::nullopt, platform::ActivationPolicy::accessory});
     const Element e0 = window(editor, Rect(0, 0, 400, 300));
     window(editor, Rect(10, 10, 400, 300), true);  // minimized: no slot
     window(editor, Rect(20, 20, 50, 300));         // too narrow: no slot
@@ -148,13 +151,13 @@ TEST_F(AppDelegateZOrderTest, StackingOrderNumbersSlotCountedWindowsPerInstance)
     desktop.setWindowListFault(unread, ReadFault::error);
     desktop.setStackingOrder({t1, e1, a0, u0, x0, e0, t0});
 
-    const std::set<std::string> all{"com.example.Editor", "com.example.Term", "com.example.Unread", "com.example.Agent"};
-    EXPECT_EQ(AppDelegate::captureZSlots(port, all),
-              (std::vector<ZSlot>{{"com.example.Term", 1},
-                                  {"com.example.Editor", 1},
-                                  {"com.example.Term", 0},
-                                  {"com.example.Editor", 0},
-                                  {"com.example.Term", 0}}));
+    const std::set<std::string> all{"com.example.Editor", "com.example.Term", "com.example.Unread",
+                                    "com.example.Agent"};
+    EXPECT_EQ(AppDelegate::captureZSlots(port, all), (std::vector<ZSlot>{{"com.example.Term", 1},
+                                                                         {"com.example.Editor", 1},
+                                                                         {"com.example.Term", 0},
+                                                                         {"com.example.Editor", 0},
+                                                                         {"com.example.Term", 0}}));
     EXPECT_EQ(AppDelegate::captureZSlots(port, {"com.example.Editor"}),
               (std::vector<ZSlot>{{"com.example.Editor", 1}, {"com.example.Editor", 0}}));
     EXPECT_TRUE(AppDelegate::captureZSlots(port, {}).empty());
@@ -206,8 +209,9 @@ TEST_F(AppDelegateZOrderTest, ColdEntriesResolveAgainstTheLastReadableInstance) 
         const Element minimized = window(app, Rect(0, 0, 400, 300), true);
         const Element plain = window(app, Rect(5, 5, 400, 300));
         desktop.setReadFault(minimized, platform::ax::minimized, fault);
-        EXPECT_EQ(AppDelegate::coldZOrderWindows(port, {{"com.example.Faulty", 1}, {"com.example.Faulty", 0}}),
-                  (std::vector<ZOrderWindow>{{plain, app, Rect(5, 5, 400, 300)}, {minimized, app, Rect(0, 0, 400, 300)}}));
+        EXPECT_EQ(
+            AppDelegate::coldZOrderWindows(port, {{"com.example.Faulty", 1}, {"com.example.Faulty", 0}}),
+            (std::vector<ZOrderWindow>{{plain, app, Rect(5, 5, 400, 300)}, {minimized, app, Rect(0, 0, 400, 300)}}));
         desktop.quitApplication(app);
     }
 }

@@ -10,7 +10,8 @@ std::optional<Layout> find(const std::optional<Uuid>& id, const std::vector<Layo
     if (!id) {
         return std::nullopt;
     }
-    const auto found = std::find_if(layouts.begin(), layouts.end(), [&](const Layout& layout) { return layout.id == *id; });
+    const auto found =
+        std::find_if(layouts.begin(), layouts.end(), [&](const Layout& layout) { return layout.id == *id; });
     if (found == layouts.end()) {
         return std::nullopt;
     }
@@ -19,8 +20,10 @@ std::optional<Layout> find(const std::optional<Uuid>& id, const std::vector<Layo
 
 }  // namespace
 
-std::optional<Layout> resolveTarget(const std::optional<Uuid>& defaultLayoutID, const std::optional<Layout>& autoRemembered,
-                                    const std::optional<Uuid>& lastUsedLayout, const std::vector<Layout>& currentLayouts) {
+std::optional<Layout> resolveTarget(const std::optional<Uuid>& defaultLayoutID,
+                                    const std::optional<Layout>& autoRemembered,
+                                    const std::optional<Uuid>& lastUsedLayout,
+                                    const std::vector<Layout>& currentLayouts) {
     if (auto layout = find(defaultLayoutID, currentLayouts)) {
         return layout;
     }

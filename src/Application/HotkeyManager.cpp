@@ -60,8 +60,8 @@ void HotkeyManager::registerHotkeys(std::int64_t count) {
 
 void HotkeyManager::registerHotkey(std::uint32_t virtualKey, std::uint32_t id) {
     platform::HotKeys& hotKeys = platform_.hotKeys;
-    const auto result = hotKeys.registerEventHotKey(virtualKey, hotkeyModifiers, {signature, id},
-                                                    hotKeys.applicationEventTarget(), 0);
+    const auto result =
+        hotKeys.registerEventHotKey(virtualKey, hotkeyModifiers, {signature, id}, hotKeys.applicationEventTarget(), 0);
     // A combination held elsewhere stays missing, silently.
     if (result.status == platform::noErr && result.value) {
         hotKeyRefs_.push_back(*result.value);
@@ -97,20 +97,14 @@ OSStatus HotkeyManager::hotkeyEventHandler(EventHandlerCallRef /*next*/, EventRe
 
 void HotkeyManager::deliver(std::uint32_t id) {
     switch (id) {
-        case saveHotkeyID:
-            call(onSaveHotkey);
-            break;
-        case updateHotkeyID:
-            call(onUpdateHotkey);
-            break;
-        case renameHotkeyID:
-            call(onRenameHotkey);
-            break;
-        default:
-            if (auto callback = onHotkey) {
-                callback(static_cast<std::int64_t>(id));
-            }
-            break;
+    case saveHotkeyID: call(onSaveHotkey); break;
+    case updateHotkeyID: call(onUpdateHotkey); break;
+    case renameHotkeyID: call(onRenameHotkey); break;
+    default:
+        if (auto callback = onHotkey) {
+            callback(static_cast<std::int64_t>(id));
+        }
+        break;
     }
 }
 

@@ -32,7 +32,8 @@ std::shared_ptr<LiveArrangement> LiveArrangement::create(platform::Platform& pla
 }
 
 bool LiveArrangement::isAlive(Element window) {
-    return platform_.accessibility.copyAttributeValue(window, platform::ax::position).error == platform::AXError::success;
+    return platform_.accessibility.copyAttributeValue(window, platform::ax::position).error ==
+           platform::AXError::success;
 }
 
 void LiveArrangement::remember(ApplicationWindows windows, const std::string& signature) {
@@ -213,8 +214,8 @@ Task LiveArrangement::raise(std::weak_ptr<LiveArrangement> owner, platform::Plat
             break;
         }
         stagger = nextStagger(stagger);
-        Log::write(platform.systemLog, Log::autoSwitch(), LogLevel::normal, "z-order scrambled (load?) — retry at {}ms for {}",
-                   stagger, key);
+        Log::write(platform.systemLog, Log::autoSwitch(), LogLevel::normal,
+                   "z-order scrambled (load?) — retry at {}ms for {}", stagger, key);
         ++attempt;
         previous = std::move(values);
         if (task.isCancelled()) {

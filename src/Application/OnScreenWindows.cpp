@@ -35,7 +35,8 @@ std::optional<std::vector<ZOrderMatcher::Key>> keys(platform::WindowServer& wind
             continue;
         }
         const std::int64_t ownerPid = owner->asInteger().value_or(std::numeric_limits<std::int64_t>::min());
-        if (ownerPid < std::numeric_limits<platform::Pid>::min() || ownerPid > std::numeric_limits<platform::Pid>::max()) {
+        if (ownerPid < std::numeric_limits<platform::Pid>::min() ||
+            ownerPid > std::numeric_limits<platform::Pid>::max()) {
             continue;  // not an integer, or no process identifier
         }
         if (const auto frame = platform::WindowServer::rectFromDictionary(*bounds)) {

@@ -173,8 +173,8 @@ void WindowObserver::pollForFirstWindow(Pid pid, const std::string& bundleID, st
     if (attempt >= finalPollAttempt) {
         return;
     }
-    const platform::Duration delay = attempt < fastPollAttempts ? platform::Duration(fastPollStep)
-                                                                : platform::Duration(slowPollStep);
+    const platform::Duration delay =
+        attempt < fastPollAttempts ? platform::Duration(fastPollStep) : platform::Duration(slowPollStep);
     platform_.mainLoop.asyncAfter(delay, [weak = weak_from_this(), pid, bundleID, attempt] {
         if (const auto self = weak.lock()) {
             self->pollForFirstWindow(pid, bundleID, attempt + 1);

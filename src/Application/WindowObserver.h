@@ -65,8 +65,7 @@ private:
     void reportFirstWindow(const std::string& bundleID, platform::Element window);
     void windowMoved();
     void windowSelected();
-    void restartDebounce(std::shared_ptr<platform::WorkItem>& pending,
-                         std::function<void()> WindowObserver::*callback);
+    void restartDebounce(std::shared_ptr<platform::WorkItem>& pending, std::function<void()> WindowObserver::*callback);
 
     platform::Platform& platform_;
     std::map<platform::Pid, std::unique_ptr<platform::AccessibilityObserver>> observers_;

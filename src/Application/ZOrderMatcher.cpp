@@ -17,7 +17,10 @@ struct Measured {
     double height;
 
     explicit Measured(const Key& key)
-        : pid(key.pid), x(key.frame.origin.x), y(key.frame.origin.y), width(key.frame.width()),
+        : pid(key.pid),
+          x(key.frame.origin.x),
+          y(key.frame.origin.y),
+          width(key.frame.width()),
           height(key.frame.height()) {}
 };
 

@@ -51,8 +51,8 @@ class AccessibilityObserver;
 
 // Called on the main loop for a notification an observer registered. The last argument is the
 // reference constant given at registration; the platform does not retain it.
-using ObserverCallback = void (*)(AccessibilityObserver& observer, Element element,
-                                  const std::string& notification, void* refcon);
+using ObserverCallback = void (*)(AccessibilityObserver& observer, Element element, const std::string& notification,
+                                  void* refcon);
 
 // One accessibility observer of one process. Destroying it releases it; its notifications stop.
 class AccessibilityObserver {
@@ -84,7 +84,7 @@ public:
     virtual std::optional<Value> createSizeValue(Size size) = 0;
 
     virtual std::pair<AXError, std::unique_ptr<AccessibilityObserver>> createObserver(Pid pid,
-                                                                                    ObserverCallback callback) = 0;
+                                                                                      ObserverCallback callback) = 0;
 };
 
 }  // namespace varonel::platform

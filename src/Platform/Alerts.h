@@ -39,8 +39,7 @@ struct AlertView {
         return {Kind::container, frame, {}, {}, {}, false, tag, {}, {}};
     }
     static AlertView textField(Rect frame, std::string value, std::string placeholder, std::int64_t tag = 0) {
-        return {Kind::textField, frame, std::move(value), std::move(placeholder), TextColor::label, false, tag,
-                {}, {}};
+        return {Kind::textField, frame, std::move(value), std::move(placeholder), TextColor::label, false, tag, {}, {}};
     }
     static AlertView label(Rect frame, std::string text, TextColor color, std::int64_t tag = 0) {
         return {Kind::label, frame, std::move(text), {}, color, false, tag, {}, {}};

@@ -49,15 +49,11 @@ void Path::closeSubpath() { elements_.push_back({Element::Kind::closeSubpath, {}
 namespace {
 std::size_t pointCount(Path::Element::Kind kind) {
     switch (kind) {
-        case Path::Element::Kind::moveTo:
-        case Path::Element::Kind::lineTo:
-            return 1;
-        case Path::Element::Kind::quadCurveTo:
-            return 2;
-        case Path::Element::Kind::curveTo:
-            return 3;
-        case Path::Element::Kind::closeSubpath:
-            return 0;
+    case Path::Element::Kind::moveTo:
+    case Path::Element::Kind::lineTo: return 1;
+    case Path::Element::Kind::quadCurveTo: return 2;
+    case Path::Element::Kind::curveTo: return 3;
+    case Path::Element::Kind::closeSubpath: return 0;
     }
     return 0;
 }

@@ -80,8 +80,7 @@ public:
 
     virtual EventTargetRef applicationEventTarget() = 0;
     virtual OSResult<EventHandlerRef> installEventHandler(EventTargetRef target, EventHandlerProc handler,
-                                                          const std::vector<EventTypeSpec>& types,
-                                                          void* userData) = 0;
+                                                          const std::vector<EventTypeSpec>& types, void* userData) = 0;
     virtual OSStatus removeEventHandler(EventHandlerRef handler) = 0;
     virtual OSResult<EventHotKeyRef> registerEventHotKey(std::uint32_t keyCode, std::uint32_t modifiers,
                                                          EventHotKeyID hotKeyID, EventTargetRef target,

@@ -2,20 +2,20 @@
 
 #include "Platform/Accessibility.h"
 #include "Platform/Alerts.h"
+#include "Platform/ApplicationObject.h"
+#include "Platform/Drawing.h"
 #include "Platform/EventSource.h"
 #include "Platform/FileManager.h"
+#include "Platform/HotKeys.h"
+#include "Platform/LoginItem.h"
 #include "Platform/MainLoop.h"
 #include "Platform/Notifications.h"
 #include "Platform/Screens.h"
+#include "Platform/StatusBar.h"
 #include "Platform/SystemLog.h"
 #include "Platform/UserDefaults.h"
 #include "Platform/WindowServer.h"
 #include "Platform/Workspace.h"
-#include "Platform/ApplicationObject.h"
-#include "Platform/Drawing.h"
-#include "Platform/HotKeys.h"
-#include "Platform/LoginItem.h"
-#include "Platform/StatusBar.h"
 
 namespace varonel::platform {
 

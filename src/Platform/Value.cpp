@@ -86,12 +86,9 @@ bool operator==(const Value& a, const Value& b) {
         return false;
     }
     switch (a.kind()) {
-        case Value::Kind::list:
-            return *a.asList() == *b.asList();
-        case Value::Kind::dictionary:
-            return *a.asDictionary() == *b.asDictionary();
-        default:
-            return a.storage_ == b.storage_;
+    case Value::Kind::list: return *a.asList() == *b.asList();
+    case Value::Kind::dictionary: return *a.asDictionary() == *b.asDictionary();
+    default: return a.storage_ == b.storage_;
     }
 }
 

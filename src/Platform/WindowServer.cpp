@@ -20,10 +20,8 @@ std::optional<Rect> WindowServer::rectFromDictionary(const Value& bounds) {
 }
 
 Value WindowServer::dictionaryFromRect(const Rect& rect) {
-    return Value::Dictionary{{"X", rect.origin.x},
-                             {"Y", rect.origin.y},
-                             {"Width", rect.size.width},
-                             {"Height", rect.size.height}};
+    return Value::Dictionary{
+        {"X", rect.origin.x}, {"Y", rect.origin.y}, {"Width", rect.size.width}, {"Height", rect.size.height}};
 }
 
 }  // namespace varonel::platform

@@ -34,9 +34,8 @@ DatabaseMigrator schemaMigrator() {
     migrator.registerMigration("v2_add_zorder", [](SQLite::Database& db) {
         db.exec("ALTER TABLE setups ADD COLUMN autoRememberZOrder BLOB");
     });
-    migrator.registerMigration("v3_add_layout_zorder", [](SQLite::Database& db) {
-        db.exec("ALTER TABLE layouts ADD COLUMN zOrderData BLOB");
-    });
+    migrator.registerMigration("v3_add_layout_zorder",
+                               [](SQLite::Database& db) { db.exec("ALTER TABLE layouts ADD COLUMN zOrderData BLOB"); });
     return migrator;
 }
 
@@ -44,9 +43,7 @@ DatabaseMigrator schemaMigrator() {
 
 AppDatabase::AppDatabase(platform::FileManager& fileManager) : AppDatabase(defaultPath(fileManager)) {}
 
-AppDatabase::AppDatabase(const std::filesystem::path& path) : pool_(path) {
-    schemaMigrator().migrate(pool_);
-}
+AppDatabase::AppDatabase(const std::filesystem::path& path) : pool_(path) { schemaMigrator().migrate(pool_); }
 
 std::filesystem::path AppDatabase::defaultPath(platform::FileManager& fileManager) {
     const std::vector<std::filesystem::path> directories = fileManager.applicationSupportDirectories();

@@ -12,16 +12,11 @@ namespace {
 
 const char* kindName(int type) {
     switch (type) {
-    case SQLITE_INTEGER:
-        return "an integer";
-    case SQLITE_FLOAT:
-        return "a real number";
-    case SQLITE_TEXT:
-        return "text";
-    case SQLITE_BLOB:
-        return "bytes";
-    default:
-        return "NULL";
+    case SQLITE_INTEGER: return "an integer";
+    case SQLITE_FLOAT: return "a real number";
+    case SQLITE_TEXT: return "text";
+    case SQLITE_BLOB: return "bytes";
+    default: return "NULL";
     }
 }
 
@@ -50,9 +45,7 @@ Value required(std::optional<Value> value, const char* column, const char* neede
     return std::move(*value);
 }
 
-std::string stringOf(const SQLite::Column& value) {
-    return value.getString();
-}
+std::string stringOf(const SQLite::Column& value) { return value.getString(); }
 
 // The blob is asked for before its size, as SQLite wants.
 std::string_view bytesOf(const SQLite::Column& value) {

@@ -113,8 +113,6 @@ void DatabasePool::giveBack(std::unique_ptr<SQLite::Database> connection) {
 DatabasePool::ReaderLease::ReaderLease(DatabasePool& pool, std::unique_ptr<SQLite::Database> connection)
     : pool_(pool), connection_(std::move(connection)) {}
 
-DatabasePool::ReaderLease::~ReaderLease() {
-    pool_.giveBack(std::move(connection_));
-}
+DatabasePool::ReaderLease::~ReaderLease() { pool_.giveBack(std::move(connection_)); }
 
 }  // namespace varonel

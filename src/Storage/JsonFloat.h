@@ -58,8 +58,8 @@ inline std::optional<float> shortNumber(std::string_view text) {
     if (exponent < -22 || exponent > 22) {
         return std::nullopt;
     }
-    const double magnitude = exponent < 0 ? static_cast<double>(digits) / powers[-exponent]
-                                          : static_cast<double>(digits) * powers[exponent];
+    const double magnitude =
+        exponent < 0 ? static_cast<double>(digits) / powers[-exponent] : static_cast<double>(digits) * powers[exponent];
     // Between 1e-22 and 2^53 * 1e22 every float is normal, with 29 fewer significand bits than a
     // double: a double halfway between two floats has exactly the highest of those bits set.
     constexpr std::uint64_t belowFloat = (std::uint64_t{1} << 29) - 1;

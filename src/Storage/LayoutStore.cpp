@@ -27,13 +27,9 @@ constexpr const char* fetchMatchingStatement = "SELECT * FROM layouts WHERE moni
 constexpr const char* deleteStatement =
     "DELETE FROM layouts WHERE rowid IN (SELECT rowid FROM layouts WHERE id = ? COLLATE NOCASE)";
 
-double secondsSinceEpoch(TimePoint time) {
-    return time.time_since_epoch().count();
-}
+double secondsSinceEpoch(TimePoint time) { return time.time_since_epoch().count(); }
 
-TimePoint timeFromSeconds(double seconds) {
-    return TimePoint(std::chrono::duration<double>(seconds));
-}
+TimePoint timeFromSeconds(double seconds) { return TimePoint(std::chrono::duration<double>(seconds)); }
 
 }  // namespace
 

@@ -82,11 +82,8 @@ public:
             frameEnds_.clear();
             depth_ = Depth::memberValue;
             return true;
-        case Depth::memberValue:
-            depth_ = Depth::frame;
-            return settle(Shape::frames);
-        default:
-            return false;
+        case Depth::memberValue: depth_ = Depth::frame; return settle(Shape::frames);
+        default: return false;
         }
     }
 

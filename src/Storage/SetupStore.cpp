@@ -16,10 +16,9 @@ using StatementArguments::bindOptionalText;
 namespace {
 
 constexpr const char* nameQuery = "SELECT name FROM setups WHERE signature = ?";
-constexpr const char* setNameStatement =
-    "    INSERT INTO setups (signature, name)\n"
-    "    VALUES (?, ?)\n"
-    "    ON CONFLICT(signature) DO UPDATE SET name = excluded.name";
+constexpr const char* setNameStatement = "    INSERT INTO setups (signature, name)\n"
+                                         "    VALUES (?, ?)\n"
+                                         "    ON CONFLICT(signature) DO UPDATE SET name = excluded.name";
 constexpr const char* defaultLayoutIDQuery = "SELECT defaultLayoutID FROM setups WHERE signature = ?";
 constexpr const char* setDefaultLayoutIDStatement =
     "    INSERT INTO setups (signature, name, defaultLayoutID)\n"
@@ -168,14 +167,14 @@ PositionsMap SetupStore::autoRememberPositions(const std::string& signature) {
 }
 
 std::optional<std::vector<ZSlot>> SetupStore::autoRememberZOrder(const std::string& signature) {
-    return readSetupRow(db_, autoRememberZOrderQuery, signature,
-                        [](SQLite::Statement& row) -> std::optional<std::vector<ZSlot>> {
-        const std::optional<std::string_view> document = ColumnReader::optionalBytes(row, "autoRememberZOrder");
-        if (!document) {
-            return std::nullopt;
-        }
-        return StoredDocuments::readZOrder(*document);
-    });
+    return readSetupRow(
+        db_, autoRememberZOrderQuery, signature, [](SQLite::Statement& row) -> std::optional<std::vector<ZSlot>> {
+            const std::optional<std::string_view> document = ColumnReader::optionalBytes(row, "autoRememberZOrder");
+            if (!document) {
+                return std::nullopt;
+            }
+            return StoredDocuments::readZOrder(*document);
+        });
 }
 
 }  // namespace varonel

@@ -17,9 +17,7 @@ namespace {
 constexpr char upperHex[] = "0123456789ABCDEF";
 constexpr char lowerHex[] = "0123456789abcdef";
 
-std::string hexByte(unsigned char value) {
-    return {upperHex[value / 16], upperHex[value % 16]};
-}
+std::string hexByte(unsigned char value) { return {upperHex[value / 16], upperHex[value % 16]}; }
 
 // Appends the text as a JSON string: quotes, backslashes and control characters escaped, everything
 // else copied as it is. Text that is not UTF-8 cannot be written; the messages are the ones the

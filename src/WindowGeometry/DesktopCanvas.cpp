@@ -17,8 +17,9 @@ Rect current(platform::Screens& screens) {
 NormalizedFrame normalize(const Rect& frame, const Rect& canvas) {
     Rect fractions(0, 0, 0, 0);
     if (canvas.width() > 0 && canvas.height() > 0) {
-        fractions = Rect((frame.minX() - canvas.minX()) / canvas.width(), (frame.minY() - canvas.minY()) / canvas.height(),
-                         frame.width() / canvas.width(), frame.height() / canvas.height());
+        fractions =
+            Rect((frame.minX() - canvas.minX()) / canvas.width(), (frame.minY() - canvas.minY()) / canvas.height(),
+                 frame.width() / canvas.width(), frame.height() / canvas.height());
     }
     return {static_cast<float>(fractions.minX()), static_cast<float>(fractions.minY()),
             static_cast<float>(fractions.width()), static_cast<float>(fractions.height())};

@@ -1,5 +1,5 @@
-#include <gtest/gtest.h>
 #include <gmock/gmock.h>
+#include <gtest/gtest.h>
 
 #include "Application/HotkeyManager.h"
 #include "Platform/Sim/SimDesktop.h"

@@ -34,7 +34,8 @@ protected:
     }
 
     static ZOrderWindow zWindow(const Window& window) { return ZOrderWindow{window.element, window.pid, window.frame}; }
-    static LiveArrangement::TrackedWindow tracked(const std::string& bundleID, const Window& window, std::int64_t slot) {
+    static LiveArrangement::TrackedWindow tracked(const std::string& bundleID, const Window& window,
+                                                  std::int64_t slot) {
         return LiveArrangement::TrackedWindow{bundleID, window.pid, window.element, window.frame, slot};
     }
 
@@ -114,9 +115,9 @@ TEST_F(LiveArrangementTest, WarmRestoreRaisesWithCapturedFramesAndPrunes) {
     const Window front = open("com.example.A", Rect(0, 0, 600, 400));
     const Window back = open("com.example.B", Rect(100, 100, 600, 400));
     const Window closed = open("com.example.C", Rect(50, 50, 600, 400));
-    arrangement->rememberOrder({tracked("com.example.A", front, 0), tracked("com.example.C", closed, 0),
-                                tracked("com.example.B", back, 0)},
-                               "sig");
+    arrangement->rememberOrder(
+        {tracked("com.example.A", front, 0), tracked("com.example.C", closed, 0), tracked("com.example.B", back, 0)},
+        "sig");
     desktop.closeWindow(closed.element);
     desktop.bringToFront(back.element);
 
@@ -238,9 +239,14 @@ TEST_F(RaiseTaskTest, StaggerGrowsFourfoldUpToSixtyMilliseconds) {
         std::vector<long long> staggers;
     };
     const Case cases[] = {
-        {std::nullopt, {1, 4, 16}},   {platform::Value(0), {1, 4, 16}},   {platform::Value(-5), {1, 4, 16}},
-        {platform::Value(1), {1, 4, 16}}, {platform::Value(5), {5, 20, 60}}, {platform::Value(20), {20, 60, 60}},
-        {platform::Value(100), {100, 60, 60}}, {platform::Value("fast"), {1, 4, 16}},
+        {std::nullopt, {1, 4, 16}},
+        {platform::Value(0), {1, 4, 16}},
+        {platform::Value(-5), {1, 4, 16}},
+        {platform::Value(1), {1, 4, 16}},
+        {platform::Value(5), {5, 20, 60}},
+        {platform::Value(20), {20, 60, 60}},
+        {platform::Value(100), {100, 60, 60}},
+        {platform::Value("fast"), {1, 4, 16}},
     };
     for (const Case& testCase : cases) {
         desktop.clearTranscript();
@@ -329,8 +335,8 @@ TEST_F(RaiseTaskTest, ScrambledEveryPassEndsAfterThePassThreeWithTwoLines) {
     desktop.loop().advance(2s);
     EXPECT_EQ(raises().size(), 12u);
     EXPECT_EQ(autoSwitchLog(), (std::vector<std::string>{"restoring z-order (cold) — 3 windows for sig",
-                                                          "z-order scrambled (load?) — retry at 4ms for sig",
-                                                          "z-order scrambled (load?) — retry at 16ms for sig"}));
+                                                         "z-order scrambled (load?) — retry at 4ms for sig",
+                                                         "z-order scrambled (load?) — retry at 16ms for sig"}));
     EXPECT_FALSE(arrangement->hasRunningTask("sig"));
 }
 
@@ -339,7 +345,8 @@ TEST_F(RaiseTaskTest, SameOrderTwiceIsStuckAfterPassTwo) {
     restore();
     desktop.loop().advance(2s);
     EXPECT_EQ(raises().size(), 8u);
-    EXPECT_EQ(autoSwitchLog().back(), "z-order stuck — deterministic 1-inversion (retry won't help, accepting) for sig");
+    EXPECT_EQ(autoSwitchLog().back(),
+              "z-order stuck — deterministic 1-inversion (retry won't help, accepting) for sig");
     EXPECT_EQ(autoSwitchLog().size(), 3u);
 }
 
@@ -371,7 +378,8 @@ TEST_F(RaiseTaskTest, NewerRaiseUnderTheSameKeyCancelsTheRunningOne) {
     desktop.loop().advance(2s);
     // Only the second task raises from here on: c, then b, then b again; the first logs nothing.
     const auto all = raisedElements();
-    EXPECT_EQ(std::vector<Element>(all.begin() + 2, all.end()), (std::vector<Element>{c.element, b.element, b.element}));
+    EXPECT_EQ(std::vector<Element>(all.begin() + 2, all.end()),
+              (std::vector<Element>{c.element, b.element, b.element}));
     EXPECT_EQ(autoSwitchLog(), (std::vector<std::string>{"restoring z-order (cold) — 2 windows for sig"}));
     EXPECT_FALSE(arrangement->hasRunningTask("sig"));
 }

@@ -67,10 +67,9 @@ protected:
     }
 
     std::size_t attributeWrites() const {
-        return static_cast<std::size_t>(std::count_if(desktop.transcript().begin(), desktop.transcript().end(),
-                                                      [](const TranscriptEntry& entry) {
-                                                          return entry.kind == TranscriptEntry::Kind::setAttribute;
-                                                      }));
+        return static_cast<std::size_t>(std::count_if(
+            desktop.transcript().begin(), desktop.transcript().end(),
+            [](const TranscriptEntry& entry) { return entry.kind == TranscriptEntry::Kind::setAttribute; }));
     }
 };
 
@@ -103,8 +102,10 @@ TEST_F(WindowMoverTest, SetFrameOfAWindowWhoseFrameCannotBeReadWritesThePosition
         const char* attribute;
         ReadFault fault;
     };
-    const Case cases[] = {{platform::ax::position, ReadFault::error}, {platform::ax::position, ReadFault::noValue},
-                          {platform::ax::position, ReadFault::wrongType}, {platform::ax::size, ReadFault::error},
+    const Case cases[] = {{platform::ax::position, ReadFault::error},
+                          {platform::ax::position, ReadFault::noValue},
+                          {platform::ax::position, ReadFault::wrongType},
+                          {platform::ax::size, ReadFault::error},
                           {platform::ax::size, ReadFault::wrongType}};
     const Pid pid = testing::launchRegular(desktop, editor);
     for (const Case& test : cases) {
@@ -266,7 +267,10 @@ TEST_F(WindowMoverActivationTest, WithoutAWindowOrderOnlyTheFocusedApplicationIs
     const Case cases[] = {
         {"neither", {{editor, target0}}, {}, std::nullopt, {}},
         {"focused only, at once", {{editor, target0}}, {}, mail, {{mailPid, 0ms}}},
-        {"no moves: nothing written, activations still scheduled", {}, {mail, editor}, std::nullopt,
+        {"no moves: nothing written, activations still scheduled",
+         {},
+         {mail, editor},
+         std::nullopt,
          {{mailPid, 0ms}, {editorPid, 50ms}}},
     };
     for (const Case& test : cases) {
@@ -323,11 +327,17 @@ TEST_F(WindowMoverTest, StoredFramesLandByPositionInTheMoversOwnList) {
     };
     const Case cases[] = {
         {"a small window listed first takes the first frame, the last window none",
-         {{small}, {start}, {start}}, {s0, s1}, {f0, f1, start}},
-        {"a malformed stored frame shifts the later ones forward", {{start}, {start}, {start}},
-         {s0, malformed, s2}, {f0, f2, start}},
+         {{small}, {start}, {start}},
+         {s0, s1},
+         {f0, f1, start}},
+        {"a malformed stored frame shifts the later ones forward",
+         {{start}, {start}, {start}},
+         {s0, malformed, s2},
+         {f0, f2, start}},
         {"a minimized window is counted but not moved; the others take its frame",
-         {{start, true}, {start}, {start}}, {s0, s1, s2}, {start, f0, f1}},
+         {{start, true}, {start}, {start}},
+         {s0, s1, s2},
+         {start, f0, f1}},
     };
     for (const Case& test : cases) {
         const Pid pid = testing::launchRegular(desktop, editor);
@@ -336,7 +346,8 @@ TEST_F(WindowMoverTest, StoredFramesLandByPositionInTheMoversOwnList) {
             windows.push_back(desktop.addWindow(pid, spec));
         }
         const Rect canvas = DesktopCanvas::current(port.screens);
-        const auto moves = LayoutSolver::solve(layoutWith({{editor, test.stored}}), canvas, WindowReader::snapshot(port), {});
+        const auto moves =
+            LayoutSolver::solve(layoutWith({{editor, test.stored}}), canvas, WindowReader::snapshot(port), {});
         mover.apply(moves, {}, std::nullopt);
         for (std::size_t i = 0; i < windows.size(); ++i) {
             EXPECT_EQ(desktop.frameOf(windows[i]), test.expected[i]) << test.description << ", window " << i;

@@ -163,8 +163,7 @@ TEST(WindowObserverActivationTest, ActivatingAnotherApplicationChangesTheSelecti
         if (c.carriesApplication) {
             h.desktop.activateAsUser(pid);
         } else {
-            h.desktop.postWorkspaceNotification(platform::WorkspaceNotification::didActivateApplication,
-                                                std::nullopt);
+            h.desktop.postWorkspaceNotification(platform::WorkspaceNotification::didActivateApplication, std::nullopt);
         }
         h.loop.advance(1s);
         EXPECT_EQ(h.selections.size(), c.selections);
@@ -362,7 +361,8 @@ TEST_F(WindowObserverTest, LaunchWithoutBundleIdentifierIsLoggedAsAnErrorAndNotR
     }
     ASSERT_EQ(errors.size(), 1u) << "the launch is no longer tracked after the first window";
     EXPECT_EQ(errors[0].category, "observer");
-    EXPECT_EQ(errors[0].message, "cold-launch window with no bundle id (pid " + std::to_string(pid) + ") — not placing");
+    EXPECT_EQ(errors[0].message,
+              "cold-launch window with no bundle id (pid " + std::to_string(pid) + ") — not placing");
 }
 
 TEST_F(WindowObserverTest, TerminationEndsTrackingAndThePoll) {
@@ -466,7 +466,6 @@ TEST(WindowObserverLifetimeTest, FirstWindowCallbackMayReplaceItselfOrReleaseThe
         EXPECT_EQ(state.calls, 1);
     }
 }
-
 
 }  // namespace
 }  // namespace varonel

@@ -69,7 +69,8 @@ TEST(ZOrderMatcher, FindsEveryFrameThatOverlapsAnother) {
         {"tiled side by side, sharing an edge", {Rect(0, 0, 100, 100), Rect(100, 0, 100, 100)}, {0, 1}},
         {"diagonal neighbours sharing a corner", {Rect(0, 0, 100, 100), Rect(100, 100, 100, 100)}, {0, 1}},
         {"half a point apart", {Rect(0, 0, 100, 100), Rect(100.5, 0, 100, 100)}, {}},
-        {"a chain", {Rect(0, 0, 100, 100), Rect(90, 0, 100, 100), Rect(180, 0, 100, 100), Rect(0, 500, 10, 10)},
+        {"a chain",
+         {Rect(0, 0, 100, 100), Rect(90, 0, 100, 100), Rect(180, 0, 100, 100), Rect(0, 500, 10, 10)},
          {0, 1, 2}},
         {"two equal frames", {Rect(0, 0, 100, 100), Rect(0, 0, 100, 100)}, {0, 1}},
     };

@@ -80,9 +80,9 @@ TEST_P(AppDelegateNamedApplyTest, LogsMovesActivatesAndRestoresTheStackingOrder)
 
     advance(0.01s);
     if (skip) {
-        EXPECT_EQ(zOrderRestores(), std::vector<std::string>{"restoring z-order (cold) — " +
-                                                             std::to_string(c.zOrder.size()) + " windows for " +
-                                                             signature()});
+        EXPECT_EQ(zOrderRestores(),
+                  std::vector<std::string>{"restoring z-order (cold) — " + std::to_string(c.zOrder.size()) +
+                                           " windows for " + signature()});
     } else {
         EXPECT_TRUE(zOrderRestores().empty());
     }

@@ -11,10 +11,10 @@ namespace varonel {
 namespace {
 
 using namespace std::chrono_literals;
+using platform::Value;
 using testing::appA;
 using testing::appB;
 using testing::appC;
-using platform::Value;
 
 class AppDelegateAutoSwitchTest : public testing::SwitchingFixture {
 protected:
@@ -45,13 +45,13 @@ TEST_F(AppDelegateAutoSwitchTest, NothingRememberedLogsTheTwoLinesAndStops) {
 // Which of the remembered layouts is chosen, its label, and how it is applied.
 struct ChoiceCase {
     const char* name;
-    bool defaultAmongCurrent;     // a default id naming the saved "Default" layout
-    bool defaultElsewhere;        // a default id naming no loaded layout
-    bool lastUsedAmongCurrent;    // a last-used id naming the saved "Recent" layout
-    bool captured;                // an arrangement captured for three applications
-    bool storeUnreadable;         // every read of the setup fails
-    const char* label;            // nullptr: nothing to restore
-    std::size_t applications;     // counted in the log lines
+    bool defaultAmongCurrent;   // a default id naming the saved "Default" layout
+    bool defaultElsewhere;      // a default id naming no loaded layout
+    bool lastUsedAmongCurrent;  // a last-used id naming the saved "Recent" layout
+    bool captured;              // an arrangement captured for three applications
+    bool storeUnreadable;       // every read of the setup fails
+    const char* label;          // nullptr: nothing to restore
+    std::size_t applications;   // counted in the log lines
 
     friend void PrintTo(const ChoiceCase& c, std::ostream* out) { *out << c.name; }
 };
@@ -98,19 +98,18 @@ TEST_P(AppDelegateChoiceTest, ChoosesLabelsAndAppliesTheTarget) {
     const bool autoRemembered = std::string(c.label) == "last positions";
     EXPECT_EQ(resolved->name.has_value(), !autoRemembered);
     EXPECT_EQ(autoSwitchLines(),
-              (std::vector<std::string>{settled(),
-                                        "restoring " + std::string(c.label) + " — " + std::to_string(c.applications) +
-                                            " windows",
-                                        applying(c.applications, autoRemembered)}));
+              (std::vector<std::string>{
+                  settled(), "restoring " + std::string(c.label) + " — " + std::to_string(c.applications) + " windows",
+                  applying(c.applications, autoRemembered)}));
     advance(1s);
     // The fit moved the first window of the first application to its stored frame.
     EXPECT_EQ(desktop.frameOf(windows[appA][0]), onCanvas(positionsFor({appA}).at(appA)[0]));
     // A saved layout activates its window order and has no stacking-order step, even with a captured
     // order at hand; the captured one activates nothing and restores that order.
     EXPECT_EQ(activations().empty(), autoRemembered);
-    EXPECT_EQ(zOrderRestores(), autoRemembered ? std::vector<std::string>{"restoring z-order (cold) — 2 windows for " +
-                                                                          signature()}
-                                               : std::vector<std::string>{});
+    EXPECT_EQ(zOrderRestores(),
+              autoRemembered ? std::vector<std::string>{"restoring z-order (cold) — 2 windows for " + signature()}
+                             : std::vector<std::string>{});
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -144,8 +143,8 @@ struct ZOrderCase {
     const char* name;
     std::optional<Value> carryoverSetting;
     enum class Stable { absent, other, same } stable;
-    bool otherOrderTracked;   // the stable setup's windows are tracked live
-    bool ownOrderTracked;     // this setup's windows are tracked live
+    bool otherOrderTracked;  // the stable setup's windows are tracked live
+    bool ownOrderTracked;    // this setup's windows are tracked live
     std::vector<ZSlot> stored;
     bool storeFailsAtStep;
     enum class Restore { none, carryOver, warm, cold } expected;
@@ -186,10 +185,10 @@ TEST_P(AppDelegateSwitchZOrderTest, CarryOverThenWarmThenColdHalfASecondLater) {
         EXPECT_TRUE(restores.empty()) << restores.front();
         return;
     }
-    const std::string expected =
-        c.expected == Restore::carryOver ? "z-order CARRYOVER — 2 windows from " + other
-        : c.expected == Restore::warm    ? "restoring z-order (warm) — 2 windows for " + signature()
-                                         : "restoring z-order (cold) — 2 windows for " + signature();
+    const std::string expected = c.expected == Restore::carryOver ? "z-order CARRYOVER — 2 windows from " + other
+                                 : c.expected == Restore::warm
+                                     ? "restoring z-order (warm) — 2 windows for " + signature()
+                                     : "restoring z-order (cold) — 2 windows for " + signature();
     EXPECT_EQ(restores, std::vector<std::string>{expected});
     // Each restore runs under the switch's signature as its key.
     EXPECT_TRUE(access().liveArrangement().hasRunningTask(signature()));
@@ -204,8 +203,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         ZOrderCase{"CarryOverFromTheStableSetup", std::nullopt, Stable::other, true, true, twoStored, false,
                    Restore::carryOver},
-        ZOrderCase{"CarryOverSettingOfAnotherKindCountsAsOn", Value("no"), Stable::other, true, true, twoStored,
-                   false, Restore::carryOver},
+        ZOrderCase{"CarryOverSettingOfAnotherKindCountsAsOn", Value("no"), Stable::other, true, true, twoStored, false,
+                   Restore::carryOver},
         ZOrderCase{"CarryOverSwitchedOff", Value(false), Stable::other, true, true, twoStored, false, Restore::warm},
         ZOrderCase{"StableIsThisSetup", std::nullopt, Stable::same, true, true, twoStored, false, Restore::warm},
         ZOrderCase{"NoStableSetup", std::nullopt, Stable::absent, true, true, twoStored, false, Restore::warm},
@@ -213,8 +212,7 @@ INSTANTIATE_TEST_SUITE_P(
         ZOrderCase{"NothingLiveFallsToTheStoredOrder", std::nullopt, Stable::other, false, false, twoStored, false,
                    Restore::cold},
         ZOrderCase{"StoredOrderEmpty", std::nullopt, Stable::other, false, false, {}, false, Restore::none},
-        ZOrderCase{"StoredOrderUnreadable", std::nullopt, Stable::other, false, false, twoStored, true,
-                   Restore::none}),
+        ZOrderCase{"StoredOrderUnreadable", std::nullopt, Stable::other, false, false, twoStored, true, Restore::none}),
     [](const ::testing::TestParamInfo<ZOrderCase>& info) { return std::string(info.param.name); });
 
 TEST_F(AppDelegateAutoSwitchTest, DisplayChangeWithinTheHalfSecondKeepsEachStepOnItsOwnSetup) {

@@ -26,7 +26,7 @@ constexpr const char* termID = "com.example.Term";
 constexpr const char* notesID = "com.example.Notes";
 
 // The fixture's display is 1440 x 900, so these frames normalise to round fractions.
-const Rect editorFrame(144, 90, 720, 450);                  // 0.1, 0.1, 0.5, 0.5
+const Rect editorFrame(144, 90, 720, 450);  // 0.1, 0.1, 0.5, 0.5
 const NormalizedFrame editorNormalized{0.1f, 0.1f, 0.5f, 0.5f};
 const NormalizedFrame storedFrame{0.25f, 0.25f, 0.5f, 0.5f};
 
@@ -339,8 +339,7 @@ TEST_F(AppDelegateCaptureTest, CaptureStoresPositionsOrderFocusAndStackingAndKee
     ASSERT_NE(live, nullptr);
     ASSERT_EQ(live->at(mailID).size(), 5u);
     EXPECT_EQ(live->at(mailID)[4], std::make_pair(m[4], Rect(140, 100, 400, 300)));
-    EXPECT_EQ(live->at(editorID),
-              (LiveArrangement::WindowFrames{{e0, editorFrame}, {e1, Rect(720, 450, 720, 450)}}));
+    EXPECT_EQ(live->at(editorID), (LiveArrangement::WindowFrames{{e0, editorFrame}, {e1, Rect(720, 450, 720, 450)}}));
     const auto* order = liveOrder(sig);
     ASSERT_NE(order, nullptr);
     ASSERT_EQ(order->size(), 5u);
@@ -391,9 +390,8 @@ TEST_F(AppDelegateCaptureTest, MergeKeepsStoredApplicationsThatAreNotRunning) {
 
     capture("timer");
 
-    EXPECT_EQ(storedPositions(), (PositionsMap{{termID, {storedFrame}},
-                                               {mailID, {{0, 0, 0.5f, 0.5f}}},
-                                               {editorID, {editorNormalized}}}));
+    EXPECT_EQ(storedPositions(),
+              (PositionsMap{{termID, {storedFrame}}, {mailID, {{0, 0, 0.5f, 0.5f}}}, {editorID, {editorNormalized}}}));
     EXPECT_EQ(captureLines().back(), "captured (timer) — 3 windows for " + signature());
 }
 

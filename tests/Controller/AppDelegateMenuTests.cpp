@@ -106,10 +106,10 @@ std::vector<std::uint32_t> fixedAndDigits(std::size_t digits) {
 }
 
 TEST_F(MenuTest, NoLayoutsShowTheEmptyMenuAndOnlyTheFixedHotKeys) {
-    EXPECT_THAT(menuLines(), ElementsAre("Unnamed monitor setup  (disabled)", "---",
-                                         "No layouts for this monitor setup  (disabled)", "---",
-                                         "Save as New Layout…  ⌃⌥⌘S", "Name this Monitor Setup…", "---",
-                                         "✓ Auto-Switch", "Launch at Login", "---", "Quit Varonel  ⌘Q"));
+    EXPECT_THAT(menuLines(),
+                ElementsAre("Unnamed monitor setup  (disabled)", "---", "No layouts for this monitor setup  (disabled)",
+                            "---", "Save as New Layout…  ⌃⌥⌘S", "Name this Monitor Setup…", "---", "✓ Auto-Switch",
+                            "Launch at Login", "---", "Quit Varonel  ⌘Q"));
     EXPECT_THAT(registeredKeys(), ElementsAreArray(fixedAndDigits(0)));
     EXPECT_THAT(access().currentLayouts(), IsEmpty());
 }
@@ -199,8 +199,10 @@ TEST_F(MenuTest, FailedReadCountsAsAbsentOrEmptyAlone) {
         {"nothing fails", "", {"Office  (disabled)", "  ✓ Set as Default", "Update Current (Home)  ⌃⌥⌘U"}, 2},
         {"name", row + "name = X'61'", {"Unnamed monitor setup  (disabled)", "  ✓ Set as Default"}, 2},
         {"default id", row + "defaultLayoutID = X'61'", {"Office  (disabled)", "Rename Current (Home)…  ⌃⌥⌘R"}, 2},
-        {"layouts", "UPDATE layouts SET positionsData = X'5B5D' WHERE id = '" + home.id.toString() + "'",
-         {"Office  (disabled)", "No layouts for “Office” yet  (disabled)"}, 0},
+        {"layouts",
+         "UPDATE layouts SET positionsData = X'5B5D' WHERE id = '" + home.id.toString() + "'",
+         {"Office  (disabled)", "No layouts for “Office” yet  (disabled)"},
+         0},
         {"last-used id", row + "lastUsedLayout = X'61'", {"Office  (disabled)", "  ✓ Set as Default"}, 2},
     };
     testing::DirectConnection direct(f.databasePath());
@@ -273,7 +275,8 @@ TEST_F(MenuTest, FailedWritesAreDroppedAndTheMenuStillRefreshed) {
         std::vector<std::string> item;
     };
     const Case cases[] = {
-        {"delete", "CREATE TRIGGER refuse BEFORE DELETE ON layouts BEGIN SELECT RAISE(ABORT, 'refused'); END",
+        {"delete",
+         "CREATE TRIGGER refuse BEFORE DELETE ON layouts BEGIN SELECT RAISE(ABORT, 'refused'); END",
          {"Desk", "Delete"}},
         {"set default",
          "CREATE TRIGGER refuse BEFORE INSERT ON setups BEGIN SELECT RAISE(ABORT, 'refused'); END",
@@ -385,8 +388,8 @@ TEST_F(MenuTest, ALayoutWithAStackingOrderAppliedFromTheMenuRestoresThatOrder) {
 
     ASSERT_TRUE(choose({"Desk", "Apply Now"}));
     f.advance(std::chrono::seconds(1));
-    EXPECT_THAT(applyLines(),
-                ElementsAre("applying 1 windows to " + sig + " (skip app-level activate — per-window z-order will order)"));
+    EXPECT_THAT(applyLines(), ElementsAre("applying 1 windows to " + sig +
+                                          " (skip app-level activate — per-window z-order will order)"));
     const auto lines = f.desktop.logLines("auto-switch");
     EXPECT_EQ(std::count(lines.begin(), lines.end(), "restoring z-order (cold) — 2 windows for " + sig), 1);
 }

@@ -11,9 +11,9 @@
 namespace varonel {
 namespace {
 
-using testing::SimAlertAnswer;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
+using testing::SimAlertAnswer;
 
 const PositionsMap editorOnly{{"com.example.Editor", {{0.0f, 0.0f, 0.5f, 0.5f}}}};
 

@@ -12,9 +12,9 @@ namespace varonel {
 namespace {
 
 using platform::Rect;
-using testing::SimAlertAnswer;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
+using testing::SimAlertAnswer;
 
 const Rect desktopCanvas(0, 0, 1440, 900);
 const Rect editorFirst(100, 50, 800, 600);
@@ -90,8 +90,8 @@ TEST_F(SaveTest, ConfirmedDialogStoresTheCheckedApplicationsAndMarksTheLayoutLas
     EXPECT_THAT(layout.windowOrder, ElementsAre("org.example.Mail", "com.example.Editor"));
     EXPECT_EQ(layout.focusedBundleID, "com.example.Editor") << "the application frontmost before the dialog";
     // The Editor's second window opened last and is in front of its first.
-    EXPECT_EQ(layout.zOrder, (std::vector<ZSlot>{{"com.example.Editor", 1}, {"com.example.Editor", 0},
-                                                 {"org.example.Mail", 0}}));
+    EXPECT_EQ(layout.zOrder,
+              (std::vector<ZSlot>{{"com.example.Editor", 1}, {"com.example.Editor", 0}, {"org.example.Mail", 0}}));
     EXPECT_EQ(layout.createdAt, f.desktop.platform().mainLoop.now());
     EXPECT_EQ(layout.lastUsedAt, layout.createdAt);
 
@@ -244,9 +244,7 @@ protected:
     }
 };
 
-TEST_F(SaveFocusTest, ThisProgramFrontmostForItsDialogIsNoFocus) {
-    EXPECT_EQ(savedFocus(false), std::nullopt);
-}
+TEST_F(SaveFocusTest, ThisProgramFrontmostForItsDialogIsNoFocus) { EXPECT_EQ(savedFocus(false), std::nullopt); }
 
 TEST_F(SaveFocusTest, ApplicationTheUserBroughtForwardDuringTheDialogIsTheFocus) {
     EXPECT_EQ(savedFocus(true), "org.example.Mail");
@@ -283,10 +281,11 @@ TEST_F(SaveTest, FailedWriteIsLoggedAndDoesNotMoveTheLastUsedMark) {
     ASSERT_EQ(saveFlowLines().size(), 1u);
     EXPECT_THAT(saveFlowLines().front(), ::testing::StartsWith("save-flow: save FAILED: "));
     EXPECT_THAT(saveFlowLines().front(), ::testing::HasSubstr("refused"));
-    EXPECT_EQ(std::count_if(entries.begin(), entries.end(),
-                            [](const sim::SimLogEntry& e) {
-                                return e.level == platform::LogLevel::error && e.message.starts_with("save-flow");
-                            }),
+    EXPECT_EQ(std::count_if(
+                  entries.begin(), entries.end(),
+                  [](const sim::SimLogEntry& e) {
+        return e.level == platform::LogLevel::error && e.message.starts_with("save-flow");
+                  }),
               1);
 }
 

@@ -57,7 +57,8 @@ protected:
 
     bool autoSwitchRan() {
         const auto lines = f.desktop.logLines("auto-switch");
-        return std::any_of(lines.begin(), lines.end(), [](const std::string& line) { return line.starts_with("screens settled"); });
+        return std::any_of(lines.begin(), lines.end(),
+                           [](const std::string& line) { return line.starts_with("screens settled"); });
     }
 
     // A saved layout of the given setup, stored without a menu refresh.
@@ -168,9 +169,9 @@ TEST_F(ScreensTest, SettledJudgement) {
         g.advance(std::chrono::milliseconds(500));
 
         const auto lines = g.desktop.logLines("auto-switch");
-        const std::string expected = c.settled ? "settled setup → " + signatureA + " tenure " + c.loggedTenure + "s"
-                                               : "not settled (no activity) — " + signatureA + " tenure " +
-                                                     c.loggedTenure + "s";
+        const std::string expected =
+            c.settled ? "settled setup → " + signatureA + " tenure " + c.loggedTenure + "s"
+                      : "not settled (no activity) — " + signatureA + " tenure " + c.loggedTenure + "s";
         EXPECT_EQ(std::count(lines.begin(), lines.end(), expected), 1);
         // The start-up setup is the stable one until a later setup is judged settled.
         EXPECT_EQ(g.access().stableSignature(), signatureA);
@@ -321,7 +322,6 @@ TEST_F(ScreensTest, IntentionalInputIsAKeyPressClickOrScrollStrictlyWithinTheInt
     }
 }
 
-
 // Two saved layouts and a captured arrangement; a display comes and goes, and each time the setup's
 // own choice is applied on the desktop.
 TEST_F(ScreensTest, DisplayAttachedAndDetachedRestoresEachSetupsLayout) {
@@ -341,9 +341,9 @@ TEST_F(ScreensTest, DisplayAttachedAndDetachedRestoresEachSetupsLayout) {
         {{editor, {{0, 0, 0.5f, 0.5f}, {0.5f, 0.5f, 0.5f, 0.5f}}}, {browser, {{0.25f, 0.25f, 0.5f, 0.5f}}}},
         {browser, editor}, editor, {{editor, 0}, {browser, 0}, {editor, 1}}, signatureA);
     // Both displays: a saved layout pinned as the default.
-    Layout wide = store("Wide", signatureAB,
-                        {{editor, {{0.5f, 0.25f, 0.25f, 0.5f}, {0.125f, 0.125f, 0.25f, 0.25f}}},
-                         {browser, {{0.75f, 0, 0.25f, 1}}}});
+    Layout wide = store(
+        "Wide", signatureAB,
+        {{editor, {{0.5f, 0.25f, 0.25f, 0.5f}, {0.125f, 0.125f, 0.25f, 0.25f}}}, {browser, {{0.75f, 0, 0.25f, 1}}}});
     wide.windowOrder = {browser, editor};
     access().layoutStore()->upsert(wide);
     access().setupStore()->setDefaultLayoutID(wide.id, signatureAB);

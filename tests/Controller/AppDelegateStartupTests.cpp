@@ -177,9 +177,9 @@ DatabaseFailure earlierDatabaseChangedBy(const char* name, void (*change)(const 
                                          const char* mentions) {
     return DatabaseFailure{name,
                            [change](const std::filesystem::path& support) {
-                               const auto file = earlierDatabase(support);
-                               change(file);
-                               return file;
+        const auto file = earlierDatabase(support);
+        change(file);
+        return file;
                            },
                            mentions};
 }
@@ -188,36 +188,32 @@ INSTANTIATE_TEST_SUITE_P(
     Failures, AppDelegateDatabaseFailureTest,
     ::testing::Values(DatabaseFailure{"SupportFolderIsAPlainFile",
                                       [](const std::filesystem::path& support) {
-                                          std::filesystem::remove_all(support);
-                                          testing::writeFile(support, "not a folder");
-                                          return support;
+    std::filesystem::remove_all(support);
+    testing::writeFile(support, "not a folder");
+    return support;
                                       },
                                       "cannot create the database folder"},
                       DatabaseFailure{"FileIsNotADatabase",
                                       [](const std::filesystem::path& support) {
-                                          std::filesystem::create_directories(support / "Varonel");
-                                          testing::writeFile(support / "Varonel" / "app.db",
-                                                             std::string(4096, 'x'));
-                                          return support / "Varonel" / "app.db";
+    std::filesystem::create_directories(support / "Varonel");
+    testing::writeFile(support / "Varonel" / "app.db", std::string(4096, 'x'));
+    return support / "Varonel" / "app.db";
                                       },
                                       "file is not a database"},
-                      earlierDatabaseChangedBy("HeaderForbidsWriting", testing::forbidWritingInTheHeader,
-                                               "the database file cannot be written"),
-                      // The files open and answer queries; only the check finds the damage.
-                      earlierDatabaseChangedBy(
-                          "DamagedIndexPage",
-                          [](const std::filesystem::path& file) {
-                              testing::damageIndexPage(file, "sqlite_autoindex_setups_1");
-                          },
-                          "the database file is damaged"),
-                      earlierDatabaseChangedBy(
-                          "SetupsIndexLacksARow",
-                          [](const std::filesystem::path& file) { testing::leaveSetupOutOfItsIndex(file, "B"); },
-                          "the database file is damaged"),
-                      earlierDatabaseChangedBy(
-                          "LayoutsIndexHoldsAKeyNoRowHas",
-                          [](const std::filesystem::path& file) { testing::addStrayKeyToLayoutsIndex(file, "L2"); },
-                          "the database file is damaged")),
+    earlierDatabaseChangedBy("HeaderForbidsWriting", testing::forbidWritingInTheHeader,
+                             "the database file cannot be written"),
+    // The files open and answer queries; only the check finds the damage.
+    earlierDatabaseChangedBy(
+        "DamagedIndexPage",
+        [](const std::filesystem::path& file) { testing::damageIndexPage(file, "sqlite_autoindex_setups_1"); },
+        "the database file is damaged"),
+    earlierDatabaseChangedBy(
+        "SetupsIndexLacksARow", [](const std::filesystem::path& file) { testing::leaveSetupOutOfItsIndex(file, "B"); },
+        "the database file is damaged"),
+    earlierDatabaseChangedBy(
+        "LayoutsIndexHoldsAKeyNoRowHas",
+        [](const std::filesystem::path& file) { testing::addStrayKeyToLayoutsIndex(file, "L2"); },
+        "the database file is damaged")),
     [](const ::testing::TestParamInfo<DatabaseFailure>& info) { return std::string(info.param.name); });
 
 // Another program holding the write lock (a database browser with unsaved changes) does not keep
@@ -270,8 +266,8 @@ TEST_F(AppDelegateStartupTest, AutoSwitchSettingIsOnUnlessItReadsAsFalse) {
         bool expected;
     };
     const std::vector<Case> cases{
-        {std::nullopt, true}, {Value(false), false}, {Value(true), true},  {Value(0), false},
-        {Value(1), true},     {Value("NO"), false},  {Value("YES"), true}, {Value("false"), false},
+        {std::nullopt, true},  {Value(false), false}, {Value(true), true},  {Value(0), false},
+        {Value(1), true},      {Value("NO"), false},  {Value("YES"), true}, {Value("false"), false},
         {Value("true"), true}, {Value("off"), false},
     };
     controller = AppDelegate::create(desktop.platform());

@@ -13,9 +13,9 @@ namespace varonel {
 namespace {
 
 using platform::Rect;
-using testing::SimAlertAnswer;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
+using testing::SimAlertAnswer;
 
 const std::string appA = "com.example.A";
 const std::string appB = "com.example.B";
@@ -87,10 +87,10 @@ TEST_F(UpdateTest, DialogShowsTheSnapshotsApplicationsWithTheLayoutsOwnSwitchedO
     EXPECT_THAT(record.shown.buttonTitles, ElementsAre("Update", "Cancel"));
     EXPECT_FALSE(record.shown.initialFirstResponderTag);
     EXPECT_TRUE(record.activatedFirst);
-    EXPECT_THAT(testing::describe(*record.shown.accessoryView),
-                ElementsAre("container 0,0,260x96", "label 0,74,260x22 \"Update positions for:\" secondary",
-                            "checkbox 0,44,260x22 \"A\" on", "checkbox 0,22,260x22 \"B\" on",
-                            "checkbox 0,0,260x22 \"D\" off"));
+    EXPECT_THAT(
+        testing::describe(*record.shown.accessoryView),
+        ElementsAre("container 0,0,260x96", "label 0,74,260x22 \"Update positions for:\" secondary",
+                    "checkbox 0,44,260x22 \"A\" on", "checkbox 0,22,260x22 \"B\" on", "checkbox 0,0,260x22 \"D\" off"));
     EXPECT_EQ(storedDesk(), desk) << "escape changes nothing";
 }
 

@@ -22,24 +22,20 @@ constexpr std::uint32_t controlOptionCommand = platform::controlKey | platform::
 inline std::vector<std::string> describe(const platform::AlertView& view) {
     using Kind = platform::AlertView::Kind;
     const platform::Rect& f = view.frame;
-    std::string line = fmt::format("{} {},{},{}x{}", view.kind == Kind::container   ? "container"
-                                                     : view.kind == Kind::textField ? "field"
-                                                     : view.kind == Kind::label     ? "label"
-                                                                                    : "checkbox",
+    std::string line = fmt::format("{} {},{},{}x{}",
+                                   view.kind == Kind::container   ? "container"
+                                   : view.kind == Kind::textField ? "field"
+                                   : view.kind == Kind::label     ? "label"
+                                                                  : "checkbox",
                                    f.origin.x, f.origin.y, f.size.width, f.size.height);
     switch (view.kind) {
-    case Kind::container:
-        break;
-    case Kind::textField:
-        line += fmt::format(" \"{}\" placeholder \"{}\"", view.text, view.placeholder);
-        break;
+    case Kind::container: break;
+    case Kind::textField: line += fmt::format(" \"{}\" placeholder \"{}\"", view.text, view.placeholder); break;
     case Kind::label:
         line += fmt::format(" \"{}\"{}", view.text,
                             view.textColor == platform::TextColor::secondaryLabel ? " secondary" : "");
         break;
-    case Kind::checkbox:
-        line += fmt::format(" \"{}\" {}", view.text, view.on ? "on" : "off");
-        break;
+    case Kind::checkbox: line += fmt::format(" \"{}\" {}", view.text, view.on ? "on" : "off"); break;
     }
     std::vector<std::string> lines{line};
     for (const platform::AlertView& subview : view.subviews) {

@@ -77,8 +77,8 @@ protected:
         std::vector<LiveArrangement::TrackedWindow> order;
         for (std::size_t slot = 0; slot < windows[bundleID].size(); ++slot) {
             const platform::Element element = windows[bundleID][slot];
-            order.push_back({bundleID, pids[bundleID], element, desktop.frameOf(element),
-                             static_cast<std::int64_t>(slot)});
+            order.push_back(
+                {bundleID, pids[bundleID], element, desktop.frameOf(element), static_cast<std::int64_t>(slot)});
         }
         return order;
     }

@@ -24,9 +24,12 @@ TEST(ApplicationTitleSnapshot, GivesTheTitlesOfTheSingleLookup) {
         const char* bundleID;
         const char* expected;
     } cases[] = {
-        {"com.example.Running", "Running Thing"}, {"com.example.Twice", "First Instance"},
-        {"com.example.Nameless", "Nameless"},     {"com.example.Background", "Agent"},
-        {"org.not.Running", "Running"},           {"nodot", "nodot"},
+        {"com.example.Running", "Running Thing"},
+        {"com.example.Twice", "First Instance"},
+        {"com.example.Nameless", "Nameless"},
+        {"com.example.Background", "Agent"},
+        {"org.not.Running", "Running"},
+        {"nodot", "nodot"},
         {"trailing.", ""},
     };
     for (const auto& c : cases) {

@@ -86,13 +86,13 @@ TEST_F(SimAlertsTest, EscapeAndUnscriptedAlertsAnswerTheLastButton) {
 TEST_F(SimAlertsTest, AWatcherSeesEachAlertAsItComesUpAndOnceAnswered) {
     std::vector<std::string> seen;
     alerts.setWatcher({[&](const SimAlertRecord& record) {
-                           seen.push_back("up, field \"" + record.shown.accessoryView->find(1)->text + "\"" +
-                                          (record.scripted ? ", answer waiting" : ""));
+        seen.push_back("up, field \"" + record.shown.accessoryView->find(1)->text + "\"" +
+                       (record.scripted ? ", answer waiting" : ""));
                        },
                        [&](const SimAlertRecord& record) {
-                           seen.push_back("answered, field \"" + record.answered.accessoryView->find(1)->text +
-                                          "\", " + std::to_string(record.response));
-                       }});
+        seen.push_back("answered, field \"" + record.answered.accessoryView->find(1)->text + "\", " +
+                       std::to_string(record.response));
+    }});
     alerts.script(SimAlertAnswer::click("Save").typing("Desk"));
     Alert first = nameAndApps();
     Alert second = nameAndApps();
@@ -162,10 +162,9 @@ TEST_F(SimAlertsTest, WhileOpenMainQueueRunsButTimersAndAccessibilityNotificatio
                            std::to_string(std::chrono::duration_cast<std::chrono::seconds>(loop->elapsed()).count()));
         }
     } events{&desktop.loop(), {}};
-    auto [error, observer] = port.accessibility.createObserver(
-        pid, [](platform::AccessibilityObserver&, Element, const std::string& name, void* refcon) {
-            static_cast<Events*>(refcon)->note(name);
-        });
+    auto [error, observer] =
+        port.accessibility.createObserver(pid, [](platform::AccessibilityObserver&, Element, const std::string& name,
+                                                  void* refcon) { static_cast<Events*>(refcon)->note(name); });
     ASSERT_EQ(error, platform::AXError::success);
     ASSERT_EQ(observer->addNotification(port.accessibility.createApplicationElement(pid), ax::windowMoved, &events),
               platform::AXError::success);
@@ -186,8 +185,8 @@ TEST_F(SimAlertsTest, WhileOpenMainQueueRunsButTimersAndAccessibilityNotificatio
     desktop.loop().runUntilIdle();
 
     // The timer was due at 30 s and 60 s; it fires once, after the alert, and then keeps its rhythm.
-    EXPECT_EQ(events.list, (std::vector<std::string>{"block@10", "closed@70", std::string(ax::windowMoved) + "@70",
-                                                     "timer@70"}));
+    EXPECT_EQ(events.list,
+              (std::vector<std::string>{"block@10", "closed@70", std::string(ax::windowMoved) + "@70", "timer@70"}));
     EXPECT_FALSE(alerts.isRunning());
     desktop.loop().advance(29s);
     EXPECT_EQ(events.list.size(), 4u);

@@ -28,7 +28,8 @@ TEST_F(SimDesktopTest, WindowAttributesReadThroughAccessibility) {
     const Element first = desktop.addWindow(pid, {Rect(10, 20, 800, 600)});
     const Element second = desktop.addWindow(pid, {Rect(30, 40, 300, 200), true});
 
-    const auto windows = port.accessibility.copyAttributeValue(port.accessibility.createApplicationElement(pid), ax::windows);
+    const auto windows =
+        port.accessibility.copyAttributeValue(port.accessibility.createApplicationElement(pid), ax::windows);
     ASSERT_TRUE(windows.succeeded());
     ASSERT_EQ(windows.value->asList()->size(), 2u);
     EXPECT_EQ(windows.value->asList()->at(0).asElement(), first);
@@ -160,12 +161,11 @@ TEST_F(SimDesktopTest, WorkspaceNotificationsAndActivation) {
     std::vector<std::string> seen;
     auto launched = port.workspace.subscribe(platform::WorkspaceNotification::didLaunchApplication,
                                              [&](const platform::WorkspaceEvent& event) {
-                                                 seen.push_back("launch " + event.application->bundleIdentifier.value());
-                                             });
-    auto activated = port.workspace.subscribe(platform::WorkspaceNotification::didActivateApplication,
-                                              [&](const platform::WorkspaceEvent& event) {
-                                                  seen.push_back(event.application ? "activate" : "activate ?");
-                                              });
+        seen.push_back("launch " + event.application->bundleIdentifier.value());
+    });
+    auto activated = port.workspace.subscribe(
+        platform::WorkspaceNotification::didActivateApplication,
+        [&](const platform::WorkspaceEvent& event) { seen.push_back(event.application ? "activate" : "activate ?"); });
     const Pid a = launch("com.example.A");
     const Pid b = launch("com.example.B");
     const Element aWindow = desktop.addWindow(a, {Rect(0, 0, 100, 100)});
@@ -176,7 +176,8 @@ TEST_F(SimDesktopTest, WorkspaceNotificationsAndActivation) {
     EXPECT_EQ(desktop.stackingOrder().front(), aWindow);
     desktop.postWorkspaceNotification(platform::WorkspaceNotification::didActivateApplication, std::nullopt);
     desktop.loop().runUntilIdle();
-    EXPECT_EQ(seen, (std::vector<std::string>{"launch com.example.A", "launch com.example.B", "activate", "activate ?"}));
+    EXPECT_EQ(seen,
+              (std::vector<std::string>{"launch com.example.A", "launch com.example.B", "activate", "activate ?"}));
 
     desktop.quitApplication(a);
     EXPECT_FALSE(port.workspace.activate(a, platform::ActivationOptions::ignoringOtherApps));
@@ -195,17 +196,17 @@ TEST_F(SimDesktopTest, EachOpenedURLIsOneTranscriptEntryInItsPlace) {
     for (const TranscriptEntry& entry : desktop.transcript()) {
         kinds.push_back(entry.kind);
     }
-    EXPECT_EQ(kinds, (std::vector<TranscriptEntry::Kind>{TranscriptEntry::Kind::openURL, TranscriptEntry::Kind::activate,
-                                                         TranscriptEntry::Kind::openURL}));
+    EXPECT_EQ(kinds,
+              (std::vector<TranscriptEntry::Kind>{TranscriptEntry::Kind::openURL, TranscriptEntry::Kind::activate,
+                                                  TranscriptEntry::Kind::openURL}));
     EXPECT_EQ(desktop.openedURLs(), (std::vector<std::string>{"x-example:first", "x-example:second"}));
 }
 
 TEST_F(SimDesktopTest, AClickActivatesTheWindowsApplicationAndAnApplicationMovesItsOwnWindowQuietly) {
     std::vector<Pid> activated;
-    auto subscription = port.workspace.subscribe(platform::WorkspaceNotification::didActivateApplication,
-                                                 [&](const platform::WorkspaceEvent& event) {
-                                                     activated.push_back(event.application->pid);
-                                                 });
+    auto subscription = port.workspace.subscribe(
+        platform::WorkspaceNotification::didActivateApplication,
+        [&](const platform::WorkspaceEvent& event) { activated.push_back(event.application->pid); });
     const Pid a = launch("com.example.A");
     const Pid b = launch("com.example.B");
     const Element aBack = desktop.addWindow(a, {Rect(0, 0, 100, 100)});
@@ -248,7 +249,8 @@ TEST_F(SimDesktopTest, ScreensAndInputAndLock) {
     EXPECT_GT(port.eventSource.secondsSinceLastEvent(platform::InputEventType::scrollWheel), 3600.0);
 
     int locks = 0;
-    auto subscription = port.notifications.subscribeDistributed(platform::distributed::screenIsLocked, [&] { ++locks; });
+    auto subscription =
+        port.notifications.subscribeDistributed(platform::distributed::screenIsLocked, [&] { ++locks; });
     desktop.lockScreen();
     desktop.loop().runUntilIdle();
     subscription.reset();
@@ -276,7 +278,9 @@ TEST_F(SimDesktopTest, ActivationBringsTheFrontmostWindowOrAllWindowsForward) {
     };
     const Case cases[] = {
         {"no option: the frontmost window alone", ActivationOptions::none, std::nullopt, {a1, b1, b2, a2, a3}},
-        {"ignoring other apps: the frontmost window alone", ActivationOptions::ignoringOtherApps, std::nullopt,
+        {"ignoring other apps: the frontmost window alone",
+         ActivationOptions::ignoringOtherApps,
+         std::nullopt,
          {a1, b1, b2, a2, a3}},
         {"all windows, in their order", ActivationOptions::allWindows, std::nullopt, {a1, a2, a3, b1, b2}},
         {"all windows, ignoring other apps", both, std::nullopt, {a1, a2, a3, b1, b2}},
@@ -341,7 +345,7 @@ TEST_F(DisplayRemovalTest, WindowsNoDisplayShowsAreGatheredOntoTheMainDisplay) {
     EXPECT_EQ(desktop.frameOf(minimized), Rect(1140, 500, 300, 300));
     EXPECT_EQ(screenChanges, 1);
     const std::vector<std::pair<Element, std::string>> expected{
-        {onRight, ax::windowMoved},      {tooLarge, ax::windowMoved}, {tooLarge, ax::windowResized},
+        {onRight, ax::windowMoved},      {tooLarge, ax::windowMoved},  {tooLarge, ax::windowResized},
         {touchingOnly, ax::windowMoved}, {minimized, ax::windowMoved},
     };
     EXPECT_EQ(moves, expected);
@@ -412,10 +416,9 @@ TEST_F(SimDesktopTest, UserActionsRecordTheirInputWhenTheyHappen) {
 
 TEST_F(SimDesktopTest, TheProgramActivatingItselfIsFrontmostUntilAnotherApplicationIs) {
     std::vector<platform::RunningApplication> activated;
-    auto subscription = port.workspace.subscribe(platform::WorkspaceNotification::didActivateApplication,
-                                                 [&](const platform::WorkspaceEvent& event) {
-                                                     activated.push_back(event.application.value());
-                                                 });
+    auto subscription = port.workspace.subscribe(
+        platform::WorkspaceNotification::didActivateApplication,
+        [&](const platform::WorkspaceEvent& event) { activated.push_back(event.application.value()); });
     const Pid other = launch("com.example.Editor");
     desktop.addWindow(other, {Rect(0, 0, 400, 300)});
     desktop.activateAsUser(other);

@@ -39,7 +39,8 @@ TEST(WindowServer, RectangleFromBoundsDictionary) {
     EXPECT_EQ(WindowServer::rectFromDictionary(Value::Dictionary{{"X", 1}, {"Y", 2}, {"Width", 3}, {"Height", 4}}),
               Rect(1, 2, 3, 4));
     EXPECT_FALSE(WindowServer::rectFromDictionary(Value::Dictionary{{"X", 1}, {"Y", 2}, {"Width", 3}}));
-    EXPECT_FALSE(WindowServer::rectFromDictionary(Value::Dictionary{{"X", "1"}, {"Y", 2}, {"Width", 3}, {"Height", 4}}));
+    EXPECT_FALSE(
+        WindowServer::rectFromDictionary(Value::Dictionary{{"X", "1"}, {"Y", 2}, {"Width", 3}, {"Height", 4}}));
     EXPECT_FALSE(WindowServer::rectFromDictionary(Value(Rect(1, 2, 3, 4))));
 }
 

@@ -18,8 +18,8 @@ using testing::DirectConnection;
 using testing::TemporaryFolder;
 using Rows = std::vector<std::vector<std::string>>;
 
-const std::string appliedQuery = std::string("SELECT identifier FROM ") + DatabaseMigrator::bookkeepingTable +
-                                 " ORDER BY rowid";
+const std::string appliedQuery =
+    std::string("SELECT identifier FROM ") + DatabaseMigrator::bookkeepingTable + " ORDER BY rowid";
 
 // The schema as SQLite reports it: name, declared type, NOT NULL and primary-key position per column.
 Rows columnsOf(DirectConnection& connection, const std::string& table) {
@@ -92,9 +92,10 @@ TEST_F(AppDatabaseTest, OlderFileGetsTheMissingMigrationsAndKeepsItsRows) {
     const std::filesystem::path file = folder.path() / "old.db";
     {
         DirectConnection old(file);
-        old.exec("CREATE TABLE layouts (id TEXT PRIMARY KEY, name TEXT, positionsData BLOB NOT NULL, monitorBucket TEXT "
-                 "NOT NULL, windowOrderData BLOB, focusedBundleID TEXT, createdAt DOUBLE NOT NULL, lastUsedAt DOUBLE "
-                 "NOT NULL)");
+        old.exec(
+            "CREATE TABLE layouts (id TEXT PRIMARY KEY, name TEXT, positionsData BLOB NOT NULL, monitorBucket TEXT "
+            "NOT NULL, windowOrderData BLOB, focusedBundleID TEXT, createdAt DOUBLE NOT NULL, lastUsedAt DOUBLE "
+            "NOT NULL)");
         old.exec("CREATE TABLE setups (signature TEXT PRIMARY KEY, name TEXT NOT NULL, defaultLayoutID TEXT, "
                  "lastUsedLayout TEXT, autoRememberData BLOB, autoRememberOrder BLOB, autoRememberFocus TEXT)");
         old.exec(std::string("CREATE TABLE ") + DatabaseMigrator::bookkeepingTable +
@@ -107,11 +108,10 @@ TEST_F(AppDatabaseTest, OlderFileGetsTheMissingMigrationsAndKeepsItsRows) {
     { AppDatabase database(file); }
 
     DirectConnection connection(file);
-    EXPECT_EQ(connection.rows(appliedQuery), (Rows{{"v1_baseline"},
-                                                   {"v9_from_a_later_version"},
-                                                   {"v2_add_zorder"},
-                                                   {"v3_add_layout_zorder"}}));
-    EXPECT_EQ(connection.rows("SELECT * FROM layouts"), (Rows{{"L", "Old", "{}", "A", "NULL", "NULL", "1.0", "2.0", "NULL"}}));
+    EXPECT_EQ(connection.rows(appliedQuery),
+              (Rows{{"v1_baseline"}, {"v9_from_a_later_version"}, {"v2_add_zorder"}, {"v3_add_layout_zorder"}}));
+    EXPECT_EQ(connection.rows("SELECT * FROM layouts"),
+              (Rows{{"L", "Old", "{}", "A", "NULL", "NULL", "1.0", "2.0", "NULL"}}));
     EXPECT_EQ(connection.rows("SELECT * FROM setups"), (Rows{{"A", "Desk", "D", "U", "{}", "NULL", "f", "NULL"}}));
 }
 
@@ -218,45 +218,45 @@ TEST_F(AppDatabaseTest, StartFailsOnAFileThatOpensButCannotBeUsedAndLeavesItAsIt
         Then then;
         int resultCode;
     };
-    const Case cases[] = {
-        {"header forbids writing",
-         [](const std::filesystem::path& file) {
-             testing::forbidWritingInTheHeader(file);
-             return "the database file cannot be written: " + file.string();
-         },
-         Then::nothing, SQLITE_READONLY},
-        // From an older version, so that opening it would write at once if it were not refused.
-        {"damaged index page, a migration due",
-         [](const std::filesystem::path& file) {
-             testing::undoLayoutStackingOrderMigration(file);
-             testing::damageIndexPage(file, "sqlite_autoindex_setups_1");
-             return damaged(file);
-         },
-         Then::theCheckFirstMessage, SQLITE_CORRUPT},
-        // Every page well-formed; the indexes and their tables disagree, so that a write would add a
-        // second row under a key that a row holds, or change the wrong row.
+    const Case cases[] =
+        {
+            {"header forbids writing",
+             [](const std::filesystem::path& file) {
+        testing::forbidWritingInTheHeader(file);
+        return "the database file cannot be written: " + file.string();
+             },
+             Then::nothing, SQLITE_READONLY},
+            // From an older version, so that opening it would write at once if it were not refused.
+            {"damaged index page, a migration due",
+             [](const std::filesystem::path& file) {
+        testing::undoLayoutStackingOrderMigration(file);
+        testing::damageIndexPage(file, "sqlite_autoindex_setups_1");
+        return damaged(file);
+             },
+             Then::theCheckFirstMessage, SQLITE_CORRUPT},
+               // Every page well-formed; the indexes and their tables disagree, so that a write would add a
+               // second row under a key that a row holds, or change the wrong row.
         {"setups index lacks a row",
          [](const std::filesystem::path& file) {
-             testing::leaveSetupOutOfItsIndex(file, "B");
-             return damaged(file);
+        testing::leaveSetupOutOfItsIndex(file, "B");
+        return damaged(file);
          },
          Then::theCheckFirstMessage, SQLITE_CORRUPT},
         {"layouts index holds a key no row has",
          [](const std::filesystem::path& file) {
-             DirectConnection(file).exec(
-                 "INSERT INTO layouts (id, positionsData, monitorBucket, createdAt, lastUsedAt) "
-                 "VALUES ('L1', X'7B7D', 'A', 1, 1)");
-             testing::addStrayKeyToLayoutsIndex(file, "L2");
-             return damaged(file);
+        DirectConnection(file).exec("INSERT INTO layouts (id, positionsData, monitorBucket, createdAt, lastUsedAt) "
+                                    "VALUES ('L1', X'7B7D', 'A', 1, 1)");
+        testing::addStrayKeyToLayoutsIndex(file, "L2");
+        return damaged(file);
          },
          Then::theCheckFirstMessage, SQLITE_CORRUPT},
         {"cut short by one byte",
          [](const std::filesystem::path& file) {
-             std::filesystem::resize_file(file, std::filesystem::file_size(file) - 1);
-             return damaged(file);
+        std::filesystem::resize_file(file, std::filesystem::file_size(file) - 1);
+        return damaged(file);
          },
          Then::theCheckFirstMessage, SQLITE_CORRUPT},
-    };
+        };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const std::filesystem::path file = folder.path() / (std::string(c.name) + ".db");

@@ -173,8 +173,8 @@ TEST(CrashSafety, KilledWritesLoseNothingAcknowledgedAndTearNothing) {
             expected = StoreState();
         }
         const std::size_t waitFor = fresh ? 0 : std::uniform_int_distribution<std::size_t>(0, 30)(random);
-        const std::chrono::microseconds delay(std::uniform_int_distribution<std::int64_t>(
-            0, fresh ? opening.count() * 5 / 4 : 3'000)(random));
+        const std::chrono::microseconds delay(
+            std::uniform_int_distribution<std::int64_t>(0, fresh ? opening.count() * 5 / 4 : 3'000)(random));
         const Acknowledged acks = runAndKill(file, next, waitFor, delay);
         ASSERT_TRUE(acks.opening) << "round " << round;
         for (std::size_t index = 0; index < acks.operations.size(); ++index) {
@@ -199,8 +199,7 @@ TEST(CrashSafety, KilledWritesLoseNothingAcknowledgedAndTearNothing) {
         next = inFlight + 1;
     }
     std::cout << rounds << " kills, " << killedBeforeFirstWrite << " before the first write was acknowledged, "
-              << acknowledged << " operations acknowledged, " << inFlightLanded
-              << " operations in flight found done\n";
+              << acknowledged << " operations acknowledged, " << inFlightLanded << " operations in flight found done\n";
 }
 
 }  // namespace

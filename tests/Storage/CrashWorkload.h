@@ -20,9 +20,7 @@ namespace varonel::testing::crash {
 constexpr int layoutIDCount = 6;
 const std::vector<std::string> signatures = {"D1", "D1+D2", "D3"};
 
-inline TimePoint clockValue() {
-    return TimePoint(std::chrono::duration<double>(1'700'000'000.0));
-}
+inline TimePoint clockValue() { return TimePoint(std::chrono::duration<double>(1'700'000'000.0)); }
 
 // splitmix64: a different, repeatable stream of numbers for every operation number.
 class Numbers {
@@ -132,24 +130,14 @@ inline Operation operation(std::uint64_t number) {
 
 inline void perform(const Operation& op, LayoutStore& layouts, SetupStore& setups) {
     switch (op.kind) {
-    case Operation::Kind::upsertLayout:
-        layouts.upsert(op.layout);
-        break;
-    case Operation::Kind::removeLayout:
-        layouts.remove(op.id);
-        break;
-    case Operation::Kind::setName:
-        setups.setName(op.name, op.signature);
-        break;
-    case Operation::Kind::setDefaultLayout:
-        setups.setDefaultLayoutID(op.defaultLayout, op.signature);
-        break;
-    case Operation::Kind::setLastUsedLayout:
-        setups.setLastUsedLayout(op.id, op.signature);
-        break;
+    case Operation::Kind::upsertLayout: layouts.upsert(op.layout); break;
+    case Operation::Kind::removeLayout: layouts.remove(op.id); break;
+    case Operation::Kind::setName: setups.setName(op.name, op.signature); break;
+    case Operation::Kind::setDefaultLayout: setups.setDefaultLayoutID(op.defaultLayout, op.signature); break;
+    case Operation::Kind::setLastUsedLayout: setups.setLastUsedLayout(op.id, op.signature); break;
     case Operation::Kind::capture:
-        setups.setAutoRemember(op.captured.positions, op.captured.windowOrder, op.captured.focus,
-                               op.captured.zOrder, op.signature);
+        setups.setAutoRemember(op.captured.positions, op.captured.windowOrder, op.captured.focus, op.captured.zOrder,
+                               op.signature);
         break;
     }
 }
@@ -180,21 +168,11 @@ struct StoreState {
     void apply(const Operation& op) {
         SetupState& setup = setups[op.signature];
         switch (op.kind) {
-        case Operation::Kind::upsertLayout:
-            layouts[op.id] = op.layout;
-            break;
-        case Operation::Kind::removeLayout:
-            layouts.erase(op.id);
-            break;
-        case Operation::Kind::setName:
-            setup.name = op.name;
-            break;
-        case Operation::Kind::setDefaultLayout:
-            setup.defaultLayout = op.defaultLayout;
-            break;
-        case Operation::Kind::setLastUsedLayout:
-            setup.lastUsedLayout = op.id;
-            break;
+        case Operation::Kind::upsertLayout: layouts[op.id] = op.layout; break;
+        case Operation::Kind::removeLayout: layouts.erase(op.id); break;
+        case Operation::Kind::setName: setup.name = op.name; break;
+        case Operation::Kind::setDefaultLayout: setup.defaultLayout = op.defaultLayout; break;
+        case Operation::Kind::setLastUsedLayout: setup.lastUsedLayout = op.id; break;
         case Operation::Kind::capture:
             setup.capturedPositions = op.captured.positions;
             setup.capturedWindowOrder = op.captured.windowOrder;

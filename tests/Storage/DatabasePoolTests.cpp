@@ -34,9 +34,7 @@ protected:
         });
     }
 
-    static std::int64_t integer(SQLite::Database& db, const std::string& sql) {
-        return db.execAndGet(sql).getInt64();
-    }
+    static std::int64_t integer(SQLite::Database& db, const std::string& sql) { return db.execAndGet(sql).getInt64(); }
     std::int64_t readVersion(const std::string& side) {
         return pool.read(
             [&](SQLite::Database& db) { return integer(db, "SELECT version FROM pair WHERE side = '" + side + "'"); });
@@ -66,7 +64,8 @@ TEST_F(DatabasePoolTest, EachCallIsOneTransactionRolledBackWhenTheWorkFails) {
     testing::PoolTrace trace(pool);
 
     pool.write([](SQLite::Database& db) { db.exec("UPDATE pair SET version = 1"); });
-    EXPECT_EQ(trace.takeWrites(), (std::vector<std::string>{"BEGIN IMMEDIATE", "UPDATE pair SET version = 1", "COMMIT"}));
+    EXPECT_EQ(trace.takeWrites(),
+              (std::vector<std::string>{"BEGIN IMMEDIATE", "UPDATE pair SET version = 1", "COMMIT"}));
 
     struct WorkFailed {};
     EXPECT_THROW(pool.write([](SQLite::Database& db) {
@@ -74,8 +73,9 @@ TEST_F(DatabasePoolTest, EachCallIsOneTransactionRolledBackWhenTheWorkFails) {
         throw WorkFailed{};
     }),
                  WorkFailed);
-    EXPECT_EQ(trace.takeWrites(), (std::vector<std::string>{"BEGIN IMMEDIATE",
-                                                        "UPDATE pair SET version = 2 WHERE side = 'left'", "ROLLBACK"}));
+    EXPECT_EQ(
+        trace.takeWrites(),
+        (std::vector<std::string>{"BEGIN IMMEDIATE", "UPDATE pair SET version = 2 WHERE side = 'left'", "ROLLBACK"}));
     // A database failure inside the work rolls back what came before it in the same call.
     EXPECT_THROW(pool.write([](SQLite::Database& db) {
         db.exec("UPDATE pair SET version = 3 WHERE side = 'left'");
@@ -85,8 +85,8 @@ TEST_F(DatabasePoolTest, EachCallIsOneTransactionRolledBackWhenTheWorkFails) {
     trace.takeWrites();
 
     EXPECT_EQ(readVersion("left"), 1);
-    EXPECT_EQ(trace.takeReads(), (std::vector<std::string>{"BEGIN DEFERRED", "SELECT version FROM pair WHERE side = 'left'",
-                                                       "COMMIT"}));
+    EXPECT_EQ(trace.takeReads(),
+              (std::vector<std::string>{"BEGIN DEFERRED", "SELECT version FROM pair WHERE side = 'left'", "COMMIT"}));
     EXPECT_THROW(pool.read([](SQLite::Database& db) -> int {
         db.exec("SELECT 1");
         throw WorkFailed{};
@@ -197,9 +197,8 @@ TEST_F(DatabasePoolTest, FiveReadsRunAtOnceAndNoMore) {
 
 // Refuses every ROLLBACK a connection prepares, so that rolling back fails as it may on a real fault.
 int refuseRollback(void*, int action, const char* argument, const char*, const char*, const char*) {
-    return action == SQLITE_TRANSACTION && argument != nullptr && std::string_view(argument) == "ROLLBACK"
-               ? SQLITE_DENY
-               : SQLITE_OK;
+    return action == SQLITE_TRANSACTION && argument != nullptr && std::string_view(argument) == "ROLLBACK" ? SQLITE_DENY
+                                                                                                           : SQLITE_OK;
 }
 
 TEST_F(DatabasePoolTest, AReaderLeftInsideATransactionIsClosedNotServedAgain) {

@@ -26,9 +26,7 @@ protected:
     LayoutStore store{database};
     testing::DirectConnection direct{file};
 
-    std::vector<std::vector<std::string>> storedRows() {
-        return direct.rows("SELECT * FROM layouts ORDER BY rowid");
-    }
+    std::vector<std::vector<std::string>> storedRows() { return direct.rows("SELECT * FROM layouts ORDER BY rowid"); }
 };
 
 TEST_F(LayoutStoreTest, StoresAndReadsBackEveryField) {
@@ -48,7 +46,8 @@ TEST_F(LayoutStoreTest, StoresAndReadsBackEveryField) {
     // Oldest first, every field as stored, times to the precision of a 64-bit float of seconds.
     EXPECT_EQ(store.fetchAll(), (std::vector<Layout>{bare, full}));
     EXPECT_EQ(direct.row("SELECT id, name, focusedBundleID, windowOrderData, zOrderData, createdAt FROM layouts "
-                         "WHERE id = '" + bare.id.toString() + "'"),
+                         "WHERE id = '" +
+                         bare.id.toString() + "'"),
               (std::vector<std::string>{"text:" + bare.id.toString(), "NULL", "NULL", "blob:[]", "blob:[]",
                                         "real:1600000000.5"}));
     EXPECT_EQ(direct.row("SELECT typeof(positionsData), typeof(windowOrderData) FROM layouts WHERE id = '" +
@@ -63,29 +62,29 @@ TEST_F(LayoutStoreTest, RunsItsStatementsEachInOneTransaction) {
     store.upsert(layout);
     store.remove(layout.id);
     EXPECT_EQ(trace.takeWrites(), (std::vector<std::string>{
-                                  "BEGIN IMMEDIATE",
-                                  "DELETE FROM layouts WHERE rowid IN "
-                                  "(SELECT rowid FROM layouts WHERE id = ? COLLATE NOCASE)",
-                                  "    INSERT OR REPLACE INTO layouts\n"
-                                  "    (id, name, positionsData, monitorBucket, windowOrderData, focusedBundleID, "
-                                  "createdAt, lastUsedAt, zOrderData)\n"
-                                  "    VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)",
-                                  "COMMIT",
-                                  "BEGIN IMMEDIATE",
-                                  "DELETE FROM layouts WHERE rowid IN "
-                                  "(SELECT rowid FROM layouts WHERE id = ? COLLATE NOCASE)",
-                                  "COMMIT",
-                              }));
+                                      "BEGIN IMMEDIATE",
+                                      "DELETE FROM layouts WHERE rowid IN "
+                                      "(SELECT rowid FROM layouts WHERE id = ? COLLATE NOCASE)",
+                                      "    INSERT OR REPLACE INTO layouts\n"
+                                      "    (id, name, positionsData, monitorBucket, windowOrderData, focusedBundleID, "
+                                      "createdAt, lastUsedAt, zOrderData)\n"
+                                      "    VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)",
+                                      "COMMIT",
+                                      "BEGIN IMMEDIATE",
+                                      "DELETE FROM layouts WHERE rowid IN "
+                                      "(SELECT rowid FROM layouts WHERE id = ? COLLATE NOCASE)",
+                                      "COMMIT",
+                                  }));
     store.fetchAll();
     store.fetch("A");
     EXPECT_EQ(trace.takeReads(), (std::vector<std::string>{
-                                 "BEGIN DEFERRED",
-                                 "SELECT * FROM layouts ORDER BY createdAt ASC",
-                                 "COMMIT",
-                                 "BEGIN DEFERRED",
-                                 "SELECT * FROM layouts WHERE monitorBucket = ? ORDER BY createdAt ASC",
-                                 "COMMIT",
-                             }));
+                                     "BEGIN DEFERRED",
+                                     "SELECT * FROM layouts ORDER BY createdAt ASC",
+                                     "COMMIT",
+                                     "BEGIN DEFERRED",
+                                     "SELECT * FROM layouts WHERE monitorBucket = ? ORDER BY createdAt ASC",
+                                     "COMMIT",
+                                 }));
 }
 
 TEST_F(LayoutStoreTest, UpsertReplacesTheWholeRowOfTheSameId) {
@@ -117,7 +116,8 @@ TEST_F(LayoutStoreTest, RemoveDeletesOnlyThatRow) {
     const Layout removed = sampleLayout("A", 2);
     store.upsert(kept);
     store.upsert(removed);
-    direct.exec("INSERT INTO setups (signature, name, defaultLayoutID) VALUES ('A', '', '" + removed.id.toString() + "')");
+    direct.exec("INSERT INTO setups (signature, name, defaultLayoutID) VALUES ('A', '', '" + removed.id.toString() +
+                "')");
 
     store.remove(removed.id);
     store.remove(Uuid::random());

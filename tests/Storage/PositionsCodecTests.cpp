@@ -51,12 +51,13 @@ TEST(PositionsCodec, FailsWhatFitsNeitherForm) {
         R"({"a":null})",
         R"({"a":{}})",
         R"({"a":[[[1]]]})",
-        R"({"a":[[1e39]]})",          // beyond the 32-bit range
+        R"({"a":[[1e39]]})",  // beyond the 32-bit range
         R"({"a":[-3.5e38]})",
-        R"({"a":[[1e400]]})",          // beyond even the 64-bit range
-        R"({"a":[[1,2]]})" "x",
+        R"({"a":[[1e400]]})",  // beyond even the 64-bit range
+        R"({"a":[[1,2]]})"
+        "x",
         R"({"a":[[1,2]])",
-        "{\"a\xff\":[[1]]}",           // not UTF-8
+        "{\"a\xff\":[[1]]}",  // not UTF-8
     };
     for (const char* document : documents) {
         try {

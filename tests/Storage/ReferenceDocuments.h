@@ -22,7 +22,6 @@ namespace varonel::reference {
 
 using Json = nlohmann::json;
 
-
 // Builds the map straight from the parser's events, without a document tree in between. Both forms
 // are followed at once: a member's value is an array of frames (current form) or an array of numbers
 // (older form), and the document is in one form only when no member takes the other. An empty array
@@ -82,9 +81,7 @@ public:
 
     bool start_array(std::size_t) override {
         switch (depth_) {
-        case Depth::members:
-            depth_ = Depth::memberValue;
-            return true;
+        case Depth::members: depth_ = Depth::memberValue; return true;
         case Depth::memberValue:
             if (!settle(Shape::frames)) {
                 return false;
@@ -92,8 +89,7 @@ public:
             members_.back().frames->emplace_back();
             depth_ = Depth::frame;
             return true;
-        default:
-            return false;
+        default: return false;
         }
     }
 
@@ -171,7 +167,6 @@ private:
     bool complete_ = false;
 };
 
-
 // Nothing when the data is in neither positions form.
 inline std::optional<PositionsMap> decodePositions(std::string_view data) {
     PositionsReader reader;
@@ -180,7 +175,6 @@ inline std::optional<PositionsMap> decodePositions(std::string_view data) {
     }
     return std::nullopt;
 }
-
 
 inline std::string dump(const Json& value) {
     try {
@@ -250,9 +244,7 @@ inline std::string writePositions(const PositionsMap& positions) {
     return out;
 }
 
-inline std::string writeWindowOrder(const std::vector<std::string>& windowOrder) {
-    return dump(Json(windowOrder));
-}
+inline std::string writeWindowOrder(const std::vector<std::string>& windowOrder) { return dump(Json(windowOrder)); }
 
 inline std::string writeZOrder(const std::vector<ZSlot>& zOrder) {
     Json entries = Json::array();

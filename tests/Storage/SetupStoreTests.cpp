@@ -63,21 +63,23 @@ TEST_F(SetupStoreTest, EachWriteCreatesTheRowAndChangesOnlyItsOwnColumns) {
     EXPECT_EQ(store.name("A"), " Desk ");
 
     store.setDefaultLayoutID(pinned, "B");
-    EXPECT_EQ(storedRow("B"), (Row{"text:B", "text:", "text:" + pinned.toString(), "NULL", "NULL", "NULL", "NULL", "NULL"}));
+    EXPECT_EQ(storedRow("B"),
+              (Row{"text:B", "text:", "text:" + pinned.toString(), "NULL", "NULL", "NULL", "NULL", "NULL"}));
     EXPECT_EQ(store.name("B"), std::nullopt);
     EXPECT_EQ(store.defaultLayoutID("B"), pinned);
 
     store.setLastUsedLayout(used, "C");
-    EXPECT_EQ(storedRow("C"), (Row{"text:C", "text:", "NULL", "text:" + used.toString(), "NULL", "NULL", "NULL", "NULL"}));
+    EXPECT_EQ(storedRow("C"),
+              (Row{"text:C", "text:", "NULL", "text:" + used.toString(), "NULL", "NULL", "NULL", "NULL"}));
     EXPECT_EQ(store.autoRememberLayout("C"), std::nullopt);
     EXPECT_EQ(store.autoRememberZOrder("C"), std::nullopt);
     EXPECT_TRUE(store.autoRememberPositions("C").empty());
 
     capture("D");
-    EXPECT_EQ(storedRow("D"), (Row{"text:D", "text:", "NULL", "NULL",
-                                   "blob:" + StoredDocuments::writePositions(capturedPositions),
-                                   "blob:[\"com.example.b\",\"com.example.a\"]", "text:com.example.a",
-                                   "blob:" + StoredDocuments::writeZOrder(capturedZOrder)}));
+    EXPECT_EQ(storedRow("D"),
+              (Row{"text:D", "text:", "NULL", "NULL", "blob:" + StoredDocuments::writePositions(capturedPositions),
+                   "blob:[\"com.example.b\",\"com.example.a\"]", "text:com.example.a",
+                   "blob:" + StoredDocuments::writeZOrder(capturedZOrder)}));
 
     // Every column of one row, then each write again on it.
     store.setName("Desk", "D");
@@ -222,9 +224,9 @@ TEST_F(SetupStoreTest, UnreadableCaptureFailsItsReads) {
         const char* assignment;
         const char* column;
     };
-    for (const Case wrong : {Case{"autoRememberData = 12", "autoRememberData"},
-                             Case{"autoRememberOrder = 1.5", "autoRememberOrder"},
-                             Case{"autoRememberFocus = X'61'", "autoRememberFocus"}}) {
+    for (const Case wrong :
+         {Case{"autoRememberData = 12", "autoRememberData"}, Case{"autoRememberOrder = 1.5", "autoRememberOrder"},
+          Case{"autoRememberFocus = X'61'", "autoRememberFocus"}}) {
         capture("A");
         direct.exec(std::string("UPDATE setups SET ") + wrong.assignment);
         const Row before = storedRow("A");

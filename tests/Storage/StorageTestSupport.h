@@ -52,21 +52,11 @@ public:
         for (int index = 0; index < query.getColumnCount(); ++index) {
             const SQLite::Column column = query.getColumn(index);
             switch (column.getType()) {
-            case SQLITE_NULL:
-                values.push_back("NULL");
-                break;
-            case SQLITE_BLOB:
-                values.push_back("blob:" + column.getString());
-                break;
-            case SQLITE_TEXT:
-                values.push_back("text:" + column.getString());
-                break;
-            case SQLITE_FLOAT:
-                values.push_back("real:" + column.getString());
-                break;
-            default:
-                values.push_back("integer:" + column.getString());
-                break;
+            case SQLITE_NULL: values.push_back("NULL"); break;
+            case SQLITE_BLOB: values.push_back("blob:" + column.getString()); break;
+            case SQLITE_TEXT: values.push_back("text:" + column.getString()); break;
+            case SQLITE_FLOAT: values.push_back("real:" + column.getString()); break;
+            default: values.push_back("integer:" + column.getString()); break;
             }
         }
         return values;
@@ -139,9 +129,7 @@ private:
     std::optional<StatementTrace> reads_;
 };
 
-inline TimePoint secondsSinceEpoch(double seconds) {
-    return TimePoint(std::chrono::duration<double>(seconds));
-}
+inline TimePoint secondsSinceEpoch(double seconds) { return TimePoint(std::chrono::duration<double>(seconds)); }
 
 // A layout with every field set and `applications` applications of `windows` windows each.
 inline Layout sampleLayout(const std::string& signature, double createdAt, int applications = 2, int windows = 2) {

@@ -6,8 +6,8 @@
 
 #include <algorithm>
 #include <bit>
-#include <cmath>
 #include <cinttypes>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <limits>
@@ -88,14 +88,26 @@ TEST(StoredDocumentsDifferential, HandWrittenDocumentsReadAsBefore) {
     using namespace std::string_literals;
     const std::string documents[] = {
         // Both positions forms, the empty map, repeated members, spacing.
-        "{}", "{ }", R"({"a":[[0.1,0.2,0.3,0.4],[1,2,3,4]],"b":[]})", R"({"a":[0.1,0.2,0.3,0.4],"b":[1,2,3,4]})",
-        R"({"a":[],"b":[1,2]})", R"({"a":[[1,2,3],[1,2,3,4,5],[]]})", R"({"a":[1,2],"a":[[3]]})",
-        R"({"a":[[3]],"a":[1,2]})", R"({"a":[],"a":[]})", R"({"a":[1],"b":[[2]],"a":[[1]]})",
+        "{}",
+        "{ }",
+        R"({"a":[[0.1,0.2,0.3,0.4],[1,2,3,4]],"b":[]})",
+        R"({"a":[0.1,0.2,0.3,0.4],"b":[1,2,3,4]})",
+        R"({"a":[],"b":[1,2]})",
+        R"({"a":[[1,2,3],[1,2,3,4,5],[]]})",
+        R"({"a":[1,2],"a":[[3]]})",
+        R"({"a":[[3]],"a":[1,2]})",
+        R"({"a":[],"a":[]})",
+        R"({"a":[1],"b":[[2]],"a":[[1]]})",
         " \t\r\n{ \"with space\" : [ [ 1 , 2 ] ] , \"\" : [ [ ] ] }\n ",
         // Numbers at and beyond the edges of the 32-bit range, zeros, integers of every size.
         R"({"a":[[3.4028235e38,-3.4028235e38,1e-50,16777217,0.30000001]]})",
-        R"({"a":[[3.4028235677973366e38]]})", R"({"a":[[3.4028235677973367e38]]})", R"({"a":[[3.4028236e38]]})",
-        R"({"a":[[1e39]]})", R"({"a":[-3.5e38]})", R"({"a":[[1e400]]})", R"({"a":[[-1e400]]})",
+        R"({"a":[[3.4028235677973366e38]]})",
+        R"({"a":[[3.4028235677973367e38]]})",
+        R"({"a":[[3.4028236e38]]})",
+        R"({"a":[[1e39]]})",
+        R"({"a":[-3.5e38]})",
+        R"({"a":[[1e400]]})",
+        R"({"a":[[-1e400]]})",
         R"({"a":[[1e-400,-1e-400,1e-46,-1e-46,7.1e-46,1.4e-45,1e-45,1.17549435e-38]]})",
         R"({"a":[[0,-0,0.0,-0.0,0e5,-0E-5,1E+2,1e-0]]})",
         R"({"a":[[9223372036854775807,9223372036854775808,-9223372036854775808,-9223372036854775809]]})",
@@ -103,44 +115,133 @@ TEST(StoredDocumentsDifferential, HandWrittenDocumentsReadAsBefore) {
         R"({"a":[[340282356779733661637539395458142568449,1000000000000000000000000000000000000000]]})",
         R"({"a":[[16777216.5,16777217.0000000001,0.1000000000000000055511151231257827]]})",
         // Malformed numbers and literals.
-        R"({"a":[[01]]})", R"({"a":[[1.]]})", R"({"a":[[.5]]})", R"({"a":[[+1]]})", R"({"a":[[1e]]})",
-        R"({"a":[[-]]})", R"({"a":[[1e+]]})", R"({"a":[[--1]]})", R"({"a":[[0x10]]})", R"({"a":[[Infinity]]})",
-        R"({"a":[[NaN]]})", R"({"a":[[1,]]})", R"({"a":[[,1]]})", R"({"a":[[1 2]]})",
+        R"({"a":[[01]]})",
+        R"({"a":[[1.]]})",
+        R"({"a":[[.5]]})",
+        R"({"a":[[+1]]})",
+        R"({"a":[[1e]]})",
+        R"({"a":[[-]]})",
+        R"({"a":[[1e+]]})",
+        R"({"a":[[--1]]})",
+        R"({"a":[[0x10]]})",
+        R"({"a":[[Infinity]]})",
+        R"({"a":[[NaN]]})",
+        R"({"a":[[1,]]})",
+        R"({"a":[[,1]]})",
+        R"({"a":[[1 2]]})",
         // Not positions at all.
-        "", " ", "not json", "[]", R"("text")", "null", "true", "1", R"({"a":[[1,2]],"b":[1,2]})",
-        R"({"a":[[1],2]})", R"({"a":[[null]]})", R"({"a":[["0.5"]]})", R"({"a":[true]})", R"({"a":null})",
-        R"({"a":{}})", R"({"a":[[[1]]]})", R"({"a":[[1,2]]})" "x", R"({"a":[[1,2]])", R"({"a":[[1,2]]}})",
-        R"({"a" [[1]]})", R"({"a":[[1]],})", R"({,"a":[[1]]})", R"({a:[[1]]})", "{'a':[[1]]}",
+        "",
+        " ",
+        "not json",
+        "[]",
+        R"("text")",
+        "null",
+        "true",
+        "1",
+        R"({"a":[[1,2]],"b":[1,2]})",
+        R"({"a":[[1],2]})",
+        R"({"a":[[null]]})",
+        R"({"a":[["0.5"]]})",
+        R"({"a":[true]})",
+        R"({"a":null})",
+        R"({"a":{}})",
+        R"({"a":[[[1]]]})",
+        R"({"a":[[1,2]]})"
+        "x",
+        R"({"a":[[1,2]])",
+        R"({"a":[[1,2]]}})",
+        R"({"a" [[1]]})",
+        R"({"a":[[1]],})",
+        R"({,"a":[[1]]})",
+        R"({a:[[1]]})",
+        "{'a':[[1]]}",
         // Byte-order marks and NUL bytes.
-        "\xEF\xBB\xBF{}", "\xEF\xBB\xBF[]", "\xEF\xBB{}", "\xEF{}", " \xEF\xBB\xBF{}", "\xEF\xBB\xBF",
-        "{}\0garbage"s, "[]\0"s, "\0{}"s, "{\"a\":[[1]]} \0 ]"s, "{\"a\0\":[[1]]}"s, "[\"a\"\0]"s,
+        "\xEF\xBB\xBF{}",
+        "\xEF\xBB\xBF[]",
+        "\xEF\xBB{}",
+        "\xEF{}",
+        " \xEF\xBB\xBF{}",
+        "\xEF\xBB\xBF",
+        "{}\0garbage"s,
+        "[]\0"s,
+        "\0{}"s,
+        "{\"a\":[[1]]} \0 ]"s,
+        "{\"a\0\":[[1]]}"s,
+        "[\"a\"\0]"s,
         // Strings: escapes, surrogates, UTF-8 of every length, what is not UTF-8.
-        R"({"a\"b\\c\/d\b\f\n\r\t":[[1]]})", R"({"\u0041\u00e9\u20AC\ud83d\ude00":[[1]]})",
-        R"({"\u0000":[[1]]})", R"({"\ud83d":[[1]]})", R"({"\ude00":[[1]]})", R"({"\ud83d\u0041":[[1]]})",
-        R"({"\ud83dx":[[1]]})", R"({"\u12":[[1]]})", R"({"\u12G4":[[1]]})", R"({"\x":[[1]]})", R"({"\'":[[1]]})",
-        "{\"\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80\x7F\":[[1]]}", "{\"\xC0\x80\":[[1]]}", "{\"\xC2\":[[1]]}",
-        "{\"\xE0\x9F\x80\":[[1]]}", "{\"\xED\xA0\x80\":[[1]]}", "{\"\xF0\x8F\xBF\xBF\":[[1]]}",
-        "{\"\xF4\x90\x80\x80\":[[1]]}", "{\"\xF5\x80\x80\x80\":[[1]]}", "{\"\xFF\":[[1]]}", "{\"\x80\":[[1]]}",
-        "{\"a\tb\":[[1]]}", "{\"a\nb\":[[1]]}", "{\"\x1F\":[[1]]}", R"({"abc)", R"({"abc\)",
+        R"({"a\"b\\c\/d\b\f\n\r\t":[[1]]})",
+        R"({"\u0041\u00e9\u20AC\ud83d\ude00":[[1]]})",
+        R"({"\u0000":[[1]]})",
+        R"({"\ud83d":[[1]]})",
+        R"({"\ude00":[[1]]})",
+        R"({"\ud83d\u0041":[[1]]})",
+        R"({"\ud83dx":[[1]]})",
+        R"({"\u12":[[1]]})",
+        R"({"\u12G4":[[1]]})",
+        R"({"\x":[[1]]})",
+        R"({"\'":[[1]]})",
+        "{\"\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80\x7F\":[[1]]}",
+        "{\"\xC0\x80\":[[1]]}",
+        "{\"\xC2\":[[1]]}",
+        "{\"\xE0\x9F\x80\":[[1]]}",
+        "{\"\xED\xA0\x80\":[[1]]}",
+        "{\"\xF0\x8F\xBF\xBF\":[[1]]}",
+        "{\"\xF4\x90\x80\x80\":[[1]]}",
+        "{\"\xF5\x80\x80\x80\":[[1]]}",
+        "{\"\xFF\":[[1]]}",
+        "{\"\x80\":[[1]]}",
+        "{\"a\tb\":[[1]]}",
+        "{\"a\nb\":[[1]]}",
+        "{\"\x1F\":[[1]]}",
+        R"({"abc)",
+        R"({"abc\)",
         // Window orders.
-        R"(["a","b"])", R"([])", R"(["a",1,"b"])", R"({"a":"b"})", R"("a")", R"(["a",null])", R"([["a"]])",
-        R"(["a",])", R"(["a" "b"])", R"( [ "a" , "\u00e9" ] )",
+        R"(["a","b"])",
+        R"([])",
+        R"(["a",1,"b"])",
+        R"({"a":"b"})",
+        R"("a")",
+        R"(["a",null])",
+        R"([["a"]])",
+        R"(["a",])",
+        R"(["a" "b"])",
+        R"( [ "a" , "\u00e9" ] )",
         // Stacking orders: member order, other members of any shape, repeated members, slot ranges.
         R"([{"slot":1,"extra":true,"bundleID":"a"},{"bundleID":"b","slot":-2}])",
         R"([{"bundleID":"a","slot":1,"x":[[{"y":[1,{"z":null}]}],{}],"w":{"slot":"no"}}])",
-        R"([{"bundleID":"a","slot":1,"bundleID":"b"}])", R"([{"bundleID":"a","slot":"1","slot":2}])",
-        R"([{"bundleID":"a","slot":2,"slot":"1"}])", R"([{"bundleID":1,"slot":2,"bundleID":"c"}])",
-        R"([{"bundleID":"a","slot":[1]}])", R"([{"bundleID":["a"],"slot":1}])", R"([{"bundleID":"a","slot":{}}])",
-        R"([{"bundleID":"a","slot":null}])", R"([{"bundleID":"a","slot":true}])", R"([{"bundle\u0049D":"a","slot":1}])",
-        R"([{"bundleID":"a","slot":1.5}])", R"([{"bundleID":"a","slot":1.0}])", R"([{"bundleID":"a","slot":1e2}])",
-        R"([{"bundleID":"a","slot":-0}])", R"([{"bundleID":"a"}])", R"([{"slot":1}])", R"([{}])",
-        R"([{"bundleID":"a","slot":"1"}])", R"([{"bundleID":7,"slot":1}])",
-        R"([{"bundleID":"a","slot":9223372036854775807}])", R"([{"bundleID":"a","slot":9223372036854775808}])",
-        R"([{"bundleID":"a","slot":-9223372036854775808}])", R"([{"bundleID":"a","slot":-9223372036854775809}])",
-        R"([{"bundleID":"a","slot":18446744073709551616}])", R"([{"bundleID":"a","slot":1},"b"])",
-        R"([{"bundleID":"a","slot":1},[]])", R"([{"bundleID":"a","slot":1},null])", R"([[{"bundleID":"a","slot":1}]])",
-        R"({"bundleID":"a","slot":1})", R"([{"bundleID":"a","slot":1,"x":tru}])", R"([{"bundleID":"a","slot":1,"x":[}])",
-        R"([{"bundleID":"a","slot":1}] x)", R"([{"bundleID":"a","slot":01}])",
+        R"([{"bundleID":"a","slot":1,"bundleID":"b"}])",
+        R"([{"bundleID":"a","slot":"1","slot":2}])",
+        R"([{"bundleID":"a","slot":2,"slot":"1"}])",
+        R"([{"bundleID":1,"slot":2,"bundleID":"c"}])",
+        R"([{"bundleID":"a","slot":[1]}])",
+        R"([{"bundleID":["a"],"slot":1}])",
+        R"([{"bundleID":"a","slot":{}}])",
+        R"([{"bundleID":"a","slot":null}])",
+        R"([{"bundleID":"a","slot":true}])",
+        R"([{"bundle\u0049D":"a","slot":1}])",
+        R"([{"bundleID":"a","slot":1.5}])",
+        R"([{"bundleID":"a","slot":1.0}])",
+        R"([{"bundleID":"a","slot":1e2}])",
+        R"([{"bundleID":"a","slot":-0}])",
+        R"([{"bundleID":"a"}])",
+        R"([{"slot":1}])",
+        R"([{}])",
+        R"([{"bundleID":"a","slot":"1"}])",
+        R"([{"bundleID":7,"slot":1}])",
+        R"([{"bundleID":"a","slot":9223372036854775807}])",
+        R"([{"bundleID":"a","slot":9223372036854775808}])",
+        R"([{"bundleID":"a","slot":-9223372036854775808}])",
+        R"([{"bundleID":"a","slot":-9223372036854775809}])",
+        R"([{"bundleID":"a","slot":18446744073709551616}])",
+        R"([{"bundleID":"a","slot":1},"b"])",
+        R"([{"bundleID":"a","slot":1},[]])",
+        R"([{"bundleID":"a","slot":1},null])",
+        R"([[{"bundleID":"a","slot":1}]])",
+        R"({"bundleID":"a","slot":1})",
+        R"([{"bundleID":"a","slot":1,"x":tru}])",
+        R"([{"bundleID":"a","slot":1,"x":[}])",
+        R"([{"bundleID":"a","slot":1}] x)",
+        R"([{"bundleID":"a","slot":01}])",
     };
     for (const std::string& document : documents) {
         readsAsBefore(document);
@@ -274,8 +375,8 @@ public:
                 members.push_back(concat("\"bundleID\":", pick(8) ? text() : value(2)));
             }
             if (pick(8)) {
-                members.push_back(concat("\"slot\":", pick(4) ? std::to_string(static_cast<int>(pick(2000)) - 1000)
-                                                         : number()));
+                members.push_back(
+                    concat("\"slot\":", pick(4) ? std::to_string(static_cast<int>(pick(2000)) - 1000) : number()));
             }
             for (int extra = pick(3); extra > 0; --extra) {
                 members.push_back(concat(text(), ":", value(3)));
@@ -297,9 +398,7 @@ public:
             const auto at = static_cast<std::size_t>(pick(static_cast<int>(document.size()) + 1));
             const char c = alphabet[static_cast<std::size_t>(pick(static_cast<int>(alphabet.size())))];
             switch (pick(3)) {
-            case 0:
-                document.insert(document.begin() + static_cast<std::ptrdiff_t>(at), c);
-                break;
+            case 0: document.insert(document.begin() + static_cast<std::ptrdiff_t>(at), c); break;
             case 1:
                 if (at < document.size()) {
                     document[at] = c;
@@ -326,8 +425,9 @@ private:
     }
 
     std::string number() {
-        static const char* const pieces[] = {"0", "-0", "1", "-1", "0.5", "1e-50", "3.5e38", "1e400", "16777217",
-                                             "18446744073709551616", "-0.0", "2.5E+3", "1e-46"};
+        static const char* const pieces[] = {"0",     "-0",     "1",     "-1",       "0.5",
+                                             "1e-50", "3.5e38", "1e400", "16777217", "18446744073709551616",
+                                             "-0.0",  "2.5E+3", "1e-46"};
         if (pick(3) == 0) {
             return pieces[pick(std::size(pieces))];
         }
@@ -339,8 +439,9 @@ private:
     }
 
     std::string text() {
-        static const char* const pieces[] = {"a", "com.example.App", "bundleID", "slot", "\\u00e9", "\\ud83d\\ude00",
-                                             "\\n", "\\\"", "\xC3\xA9", "\xF0\x9F\x98\x80", "\\/", " "};
+        static const char* const pieces[] = {"a",        "com.example.App",  "bundleID", "slot",
+                                             "\\u00e9",  "\\ud83d\\ude00",   "\\n",      "\\\"",
+                                             "\xC3\xA9", "\xF0\x9F\x98\x80", "\\/",      " "};
         std::string out = "\"";
         for (int piece = pick(4); piece > 0; --piece) {
             out += pieces[pick(std::size(pieces))];
@@ -403,9 +504,8 @@ TEST(StoredDocumentsDifferential, WritesTheSameBytesAndTheSameErrors) {
     for (const std::string& text : texts) {
         ASSERT_TRUE(writesAsBefore({{text, {{0.5f, -0.0f}}}}, {"a", text}, {{"a", 1}, {text, -7}}));
     }
-    const std::vector<ZSlot> slots = {{"a", 0},
-                                      {"b", std::numeric_limits<std::int64_t>::max()},
-                                      {"c", std::numeric_limits<std::int64_t>::min()}};
+    const std::vector<ZSlot> slots = {
+        {"a", 0}, {"b", std::numeric_limits<std::int64_t>::max()}, {"c", std::numeric_limits<std::int64_t>::min()}};
     const PositionsMap positions[] = {
         {},
         {{"a", {}}},

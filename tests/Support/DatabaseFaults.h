@@ -177,9 +177,8 @@ inline void leaveSetupOutOfItsIndex(const std::filesystem::path& path, const std
 // The layouts' primary-key index gains the key `id`, which no row of the table has.
 inline void addStrayKeyToLayoutsIndex(const std::filesystem::path& path, const std::string& id) {
     takeIndexPageFromAChangedCopy(path, "sqlite_autoindex_layouts_1", [&](SQLite::Database& db) {
-        SQLite::Statement insert(db,
-                                 "INSERT INTO layouts (id, positionsData, monitorBucket, createdAt, lastUsedAt) "
-                                 "VALUES (?, X'7B7D', 'A', 1, 1)");
+        SQLite::Statement insert(db, "INSERT INTO layouts (id, positionsData, monitorBucket, createdAt, lastUsedAt) "
+                                     "VALUES (?, X'7B7D', 'A', 1, 1)");
         insert.bind(1, id);
         insert.exec();
     });

@@ -162,8 +162,12 @@ MenuPicture deskMenu() {
     picture.toolTip = "Varonel";
     picture.iconPNG = std::string("\x89PNG\r\n\x1a\n", 8);
     picture.iconSize = {18, 18};
-    picture.items = {item("Unnamed monitor setup", "", false), separator, desk, separator,
-                     item("Save as New Layout…", "⌃⌥⌘S"), item("Auto-Switch", "", true, true),
+    picture.items = {item("Unnamed monitor setup", "", false),
+                     separator,
+                     desk,
+                     separator,
+                     item("Save as New Layout…", "⌃⌥⌘S"),
+                     item("Auto-Switch", "", true, true),
                      item("Quit Varonel", "⌘Q")};
     return picture;
 }
@@ -252,11 +256,14 @@ TEST(Reporter, NamesAreShownSafelyOnTheTerminalAndInPictures) {
         {"\xef\xbf\xbe\xef\xbf\xbf", "\xef\xbf\xbe\xef\xbf\xbf", "\\ufffe\\uffff"},
         // Bytes that are not UTF-8: one replacement for each byte that starts nothing and for each
         // sequence cut short, the byte that cut it read anew.
-        {"a\xff" "b\x80", "a" + replacement + "b" + replacement, "a" + replacement + "b" + replacement},
+        {"a\xff"
+         "b\x80",
+         "a" + replacement + "b" + replacement, "a" + replacement + "b" + replacement},
         {"\xe2\x82<", replacement + "<", replacement + "&lt;"},
         {"x\xf0\x9f\x98", "x" + replacement, "x" + replacement},
         {"\xc0\xaf", replacement + replacement, replacement + replacement},  // overlong
-        {"\xed\xa0\x80", replacement + replacement + replacement, replacement + replacement + replacement},  // surrogate
+        {"\xed\xa0\x80", replacement + replacement + replacement,
+         replacement + replacement + replacement},  // surrogate
         {"\xf4\x90\x80\x80", replacement + replacement + replacement + replacement,
          replacement + replacement + replacement + replacement},  // past U+10FFFF
     };
@@ -309,9 +316,9 @@ TEST(Reporter, DialogLinesListTheControlsInOrderAndTheButtons) {
     plain.messageText = "Rename layout";
     plain.buttonTitles = {"Save", "Cancel"};
     plain.accessoryView = platform::AlertView::textField(platform::Rect(0, 0, 200, 24), "Desk", "Desk", 1);
-    EXPECT_EQ(Reporter::dialogLines(plain), (std::vector<std::string>{"\"Rename layout\"",
-                                                                      "  text field \"Desk\" placeholder \"Desk\"",
-                                                                      "  buttons \"Save\" \"Cancel\""}));
+    EXPECT_EQ(Reporter::dialogLines(plain),
+              (std::vector<std::string>{"\"Rename layout\"", "  text field \"Desk\" placeholder \"Desk\"",
+                                        "  buttons \"Save\" \"Cancel\""}));
 }
 
 TEST(Reporter, AnswerTextSaysWhatTheAnswerDid) {
@@ -332,13 +339,13 @@ TEST(Reporter, DialogPictureDrawsTheControlsAtTheirFrames) {
     const std::string svg = Reporter::dialogSvg(6s, saveDialog());
     // The view's top-left corner stands at 40,100 under the message and the informative text; it
     // is 98 points high.
-    for (const char* drawn : {
-             R"(<rect x="40" y="100" width="260" height="24" rx="3")",                 // the name field at y 74
-             R"(<rect x="42" y="158" width="14" height="14" rx="3" fill="#2b7bf3")",   // Editor, on, at y 22
-             R"(<rect x="42" y="180" width="14" height="14" rx="3" fill="#ffffff")",   // Mail, off, at y 0
-             R"(<text x="40" y="147.5" fill="#7a7a7a">Include apps:</text>)",          // the label at y 44
-             R"(<rect x="38.5" y="98.5" width="263" height="27" rx="5" fill="none")",  // the focus ring
-             R"(>Layout 1<)", R"(>Name it<)", "t = 6.000 s"}) {
+    for (const char* drawn :
+         {R"(<rect x="40" y="100" width="260" height="24" rx="3")",                 // the name field at y 74
+          R"(<rect x="42" y="158" width="14" height="14" rx="3" fill="#2b7bf3")",   // Editor, on, at y 22
+          R"(<rect x="42" y="180" width="14" height="14" rx="3" fill="#ffffff")",   // Mail, off, at y 0
+          R"(<text x="40" y="147.5" fill="#7a7a7a">Include apps:</text>)",          // the label at y 44
+          R"(<rect x="38.5" y="98.5" width="263" height="27" rx="5" fill="none")",  // the focus ring
+          R"(>Layout 1<)", R"(>Name it<)", "t = 6.000 s"}) {
         EXPECT_NE(svg.find(drawn), std::string::npos) << drawn << "\n" << svg;
     }
     // The default button stands at the right.

@@ -98,14 +98,13 @@ TEST(ScenarioParser, SkipsBlankLinesAndCommentsAndKeepsLineNumbers) {
 }
 
 TEST(ScenarioParser, ReadsDisplaysWithPlacementAndUuid) {
-    const Scenario scenario = parsed(
-        "display Laptop 1512x982\n"
-        "display Studio 2560x1440 above Laptop uuid 0A1B2C3D-0000-4000-8000-000000000001\n"
-        "display Side 1080x1920 at -1080,-400 nouuid\n"
-        "display Right 1920x1080\n"
-        "rearrange Side left-of Laptop\n"
-        "undisplay Studio\n"
-        "display Studio 2560x1440 right-of Laptop\n");
+    const Scenario scenario = parsed("display Laptop 1512x982\n"
+                                     "display Studio 2560x1440 above Laptop uuid 0A1B2C3D-0000-4000-8000-000000000001\n"
+                                     "display Side 1080x1920 at -1080,-400 nouuid\n"
+                                     "display Right 1920x1080\n"
+                                     "rearrange Side left-of Laptop\n"
+                                     "undisplay Studio\n"
+                                     "display Studio 2560x1440 right-of Laptop\n");
     ASSERT_EQ(scenario.commands.size(), 7u);
     const auto& laptop = only<Display>(scenario, 0);
     EXPECT_EQ(laptop.name, "Laptop");
@@ -126,15 +125,15 @@ TEST(ScenarioParser, ReadsDisplaysWithPlacementAndUuid) {
 }
 
 TEST(ScenarioParser, ReadsApplicationsAndWindows) {
-    const Scenario scenario = parsed(
-        "launch com.example.mail name \"Mail Client\" policy accessory as mail\n"
-        "launch com.example.editor\n"
-        "open mail as M1 10,20 800x600\n"
-        "open com.example.editor as E1 -5.5,0 640x480 minimized minsize 300x200 late 1.001\n"
-        "open mail as M2 0,0 400x300 late 2s\n"
-        "drag M1 100,120\n"
-        "appmove E1 30,40 700x500\n"
-        "minimize M1\nunminimize M1\nfocus E1\nclose M2\nquit mail\n");
+    const Scenario scenario =
+        parsed("launch com.example.mail name \"Mail Client\" policy accessory as mail\n"
+               "launch com.example.editor\n"
+               "open mail as M1 10,20 800x600\n"
+               "open com.example.editor as E1 -5.5,0 640x480 minimized minsize 300x200 late 1.001\n"
+               "open mail as M2 0,0 400x300 late 2s\n"
+               "drag M1 100,120\n"
+               "appmove E1 30,40 700x500\n"
+               "minimize M1\nunminimize M1\nfocus E1\nclose M2\nquit mail\n");
     const auto& mail = only<Launch>(scenario, 0);
     EXPECT_EQ(mail.bundle, "com.example.mail");
     EXPECT_EQ(mail.name, "Mail Client");
@@ -220,17 +219,17 @@ TEST(ScenarioParser, ReadsExpectations) {
 }
 
 TEST(ScenarioParser, ReadsTheMenuAndDialogExpectations) {
-    const Scenario scenario = parsed(
-        "show menu\n"
-        "expect menu \"Desk/Set as Default\" checked enabled key \"⌃⌥⌘1\"\n"
-        "expect menu \"Unnamed monitor setup\" key \"\" disabled unchecked\n"
-        "expect nomenu \"Apply Now\"\n"
-        "expect menuorder \"Save as New Layout…\" \"Auto-Switch\" \"Quit Varonel\"\n"
-        "expect menuorder \"Desk/Apply Now\" \"Desk/Delete\"\n"
-        "expect dialog \"Save current layout\" button \"Save\" \"Cancel\" field \"\" placeholder \"Layout 1\" "
-        "checkbox \"Editor\" on \"Mail\" off\n"
-        "expect dialog \"Update \\\"Desk\\\"\" checkbox \"Mail\" on button \"Update\" checkbox \"Tool\" off "
-        "button \"Cancel\"\n");
+    const Scenario scenario =
+        parsed("show menu\n"
+               "expect menu \"Desk/Set as Default\" checked enabled key \"⌃⌥⌘1\"\n"
+               "expect menu \"Unnamed monitor setup\" key \"\" disabled unchecked\n"
+               "expect nomenu \"Apply Now\"\n"
+               "expect menuorder \"Save as New Layout…\" \"Auto-Switch\" \"Quit Varonel\"\n"
+               "expect menuorder \"Desk/Apply Now\" \"Desk/Delete\"\n"
+               "expect dialog \"Save current layout\" button \"Save\" \"Cancel\" field \"\" placeholder \"Layout 1\" "
+               "checkbox \"Editor\" on \"Mail\" off\n"
+               "expect dialog \"Update \\\"Desk\\\"\" checkbox \"Mail\" on button \"Update\" checkbox \"Tool\" off "
+               "button \"Cancel\"\n");
     EXPECT_EQ(only<Show>(scenario, 0).what, Show::What::menu);
     const auto& checked = only<ExpectMenu>(scenario, 1);
     EXPECT_EQ(checked.path, (MenuPath{"Desk", "Set as Default"}));
@@ -285,8 +284,8 @@ TEST(ScenarioParser, MenuPathsSplitAtSlashesThatAreNotEscaped) {
     };
     for (const Case& c : cases) {
         const std::string quoted = std::string("\"") + c.written + "\"";
-        const Scenario scenario = parsed("menu " + quoted + "\nexpect menu " + quoted + "\nexpect menuorder " +
-                                         quoted + " " + quoted + "\n");
+        const Scenario scenario =
+            parsed("menu " + quoted + "\nexpect menu " + quoted + "\nexpect menuorder " + quoted + " " + quoted + "\n");
         EXPECT_EQ(only<MenuChoice>(scenario, 0).path, c.path) << c.written;
         EXPECT_EQ(only<ExpectMenu>(scenario, 1).path, c.path) << c.written;
         EXPECT_EQ(only<ExpectMenuOrder>(scenario, 2).items.front(), c.path) << c.written;
@@ -302,7 +301,8 @@ TEST(ScenarioParser, RejectsBadFilesWithTheLineNumber) {
         int line;
         const char* message;
     };
-    const std::string prelude = "display Laptop 1512x982\nlaunch com.example.mail as mail\nopen mail as M1 0,0 800x600\n";
+    const std::string prelude =
+        "display Laptop 1512x982\nlaunch com.example.mail as mail\nopen mail as M1 0,0 800x600\n";
     const Case cases[] = {
         {"jump M1", 4, "unknown command \"jump\""},
         {"drag", 4, "missing window"},

@@ -32,8 +32,9 @@ struct Outcome {
 class ScenarioPlayerTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        support_ = std::filesystem::temp_directory_path() /
-                   ("varonel-player-test-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        support_ =
+            std::filesystem::temp_directory_path() /
+            ("varonel-player-test-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         std::filesystem::remove_all(support_);
         std::filesystem::create_directories(support_);
     }
@@ -70,10 +71,9 @@ protected:
     std::filesystem::path support_;
 };
 
-const std::string desk =
-    "display Laptop 1512x982\n"
-    "launch com.example.mail name \"Mail\" as mail\n"
-    "open mail as M1 40,60 800x600\n";
+const std::string desk = "display Laptop 1512x982\n"
+                         "launch com.example.mail name \"Mail\" as mail\n"
+                         "open mail as M1 40,60 800x600\n";
 
 TEST_F(ScenarioPlayerTest, HeldExpectationsGiveStatusZeroAndFailedOnesOneWithTheirLine) {
     const Outcome held = play(desk + "start\nwait 6s\nexpect frame M1 40,60 800x600\nexpect log \"startup sweep\"\n");
@@ -90,7 +90,7 @@ TEST_F(ScenarioPlayerTest, HeldExpectationsGiveStatusZeroAndFailedOnesOneWithThe
 TEST_F(ScenarioPlayerTest, TheLogIsReadInOrderFromTheLastMatch) {
     // The sweep comes after the observer's line: asking for them the other way round fails.
     const Outcome inOrder = play(desk + "start\nwait 6s\nexpect log \"watching\"\nexpect log \"startup sweep\"\n"
-                                    "expect nolog \"watching\"\n");
+                                        "expect nolog \"watching\"\n");
     EXPECT_EQ(inOrder.status, 0) << inOrder.output;
     const Outcome reversed = play(desk + "start\nwait 6s\nexpect log \"startup sweep\"\nexpect log \"watching\"\n");
     EXPECT_EQ(reversed.status, 1);
@@ -122,7 +122,7 @@ TEST_F(ScenarioPlayerTest, ADialogNobodyAnsweredFails) {
         << unanswered.output;
 
     const Outcome answered = play(desk + "start\nwait 6s\nanswer Save name \"Desk\"\nhotkey S\nwait 1s\n"
-                                     "expect dialog \"Save current layout\"\nexpect menu \"Desk\"\n");
+                                         "expect dialog \"Save current layout\"\nexpect menu \"Desk\"\n");
     EXPECT_EQ(answered.status, 0) << answered.output;
 
     // Update current shows no dialog: the answer waiting for one is a mistake of the scenario.
@@ -134,7 +134,8 @@ TEST_F(ScenarioPlayerTest, ADialogNobodyAnsweredFails) {
 }
 
 TEST_F(ScenarioPlayerTest, CommandsTheDesktopCannotCarryOutFail) {
-    const Outcome run = play(desk + "start\nmenu \"No Such Item\"\nquit mail\ndrag M1 0,0\nexpect menu \"Quit Varonel\"\n");
+    const Outcome run =
+        play(desk + "start\nmenu \"No Such Item\"\nquit mail\ndrag M1 0,0\nexpect menu \"Quit Varonel\"\n");
     EXPECT_EQ(run.status, 1);
     EXPECT_NE(run.output.find("FAILED line 5: the status menu has no item \"No Such Item\""), std::string::npos)
         << run.output;
@@ -144,13 +145,13 @@ TEST_F(ScenarioPlayerTest, CommandsTheDesktopCannotCarryOutFail) {
 
 TEST_F(ScenarioPlayerTest, WithoutTrustNothingShowsUntilGranted) {
     const Outcome run = play(desk + "trust off\nstart\nwait 3s\nexpect nomenu \"Quit Varonel\"\ngrant\nwait 1s\n"
-                                "expect menu \"Quit Varonel\"\n");
+                                    "expect menu \"Quit Varonel\"\n");
     EXPECT_EQ(run.status, 0) << run.output;
 }
 
 TEST_F(ScenarioPlayerTest, ARestartAndASecondRunKeepWhatWasStored) {
     const Outcome first = play(desk + "start\nwait 6s\nanswer Save name \"Desk\"\nhotkey S\nwait 1s\nrestart\nwait 1s\n"
-                                  "expect menu \"Desk\"\n");
+                                      "expect menu \"Desk\"\n");
     EXPECT_EQ(first.status, 0) << first.output;
     const Outcome second = play(desk + "start\nwait 1s\nexpect menu \"Desk\"\n");
     EXPECT_EQ(second.status, 0) << second.output;
@@ -214,13 +215,14 @@ TEST_F(ScenarioPlayerTest, ExpectExitHoldsWhenTheLatestRunEndedWithThatStatus) {
 }
 
 TEST_F(ScenarioPlayerTest, DisplaysStandWhereTheScenarioPutsThem) {
-    const Outcome run = play(desk + "display Studio 2560x1440 above Laptop\ndisplay Side 1080x1920 left-of Laptop nouuid\n"
-                                    "display Low 1920x1080 below Laptop\ndisplay Far 800x600 right-of Studio\n"
-                                    "display Free 640x480 at 3000,500\ndisplay Next 100x100\nshow\n"
-                                    "rearrange Free at -2000,0\nshow\n");
-    for (const char* row : {"Studio   -524,-1440 2560x1440", "Side     -1080,0 1080x1920     none", "Low      -204,982 1920x1080",
-                            "Far      2036,-1440 800x600", "Free     3000,500 640x480", "Next     3640,500 100x100",
-                            "Free     -2000,0 640x480"}) {
+    const Outcome run =
+        play(desk + "display Studio 2560x1440 above Laptop\ndisplay Side 1080x1920 left-of Laptop nouuid\n"
+                    "display Low 1920x1080 below Laptop\ndisplay Far 800x600 right-of Studio\n"
+                    "display Free 640x480 at 3000,500\ndisplay Next 100x100\nshow\n"
+                    "rearrange Free at -2000,0\nshow\n");
+    for (const char* row : {"Studio   -524,-1440 2560x1440", "Side     -1080,0 1080x1920     none",
+                            "Low      -204,982 1920x1080", "Far      2036,-1440 800x600", "Free     3000,500 640x480",
+                            "Next     3640,500 100x100", "Free     -2000,0 640x480"}) {
         EXPECT_NE(run.output.find(row), std::string::npos) << row << "\n" << run.output;
     }
 }
@@ -419,13 +421,14 @@ TEST_F(ScenarioPlayerTest, HostileNamesReachTheTerminalEscapedAndThePicturesWell
     std::filesystem::create_directories(folder);
     // The file's own expectations hold on the program's raw text; the one added fails, so that its
     // message, which quotes the menu, is printed too.
-    const std::string text = testing::fileContents(VARONEL_SCENARIO_DIR "/hostile-names.vsc") +
-                             "expect menu \"\x1b[2J\"\n";
+    const std::string text =
+        testing::fileContents(VARONEL_SCENARIO_DIR "/hostile-names.vsc") + "expect menu \"\x1b[2J\"\n";
     const Outcome run = play(text, false, folder);
     EXPECT_EQ(run.status, 1) << run.output;
     const auto lines = std::count(text.begin(), text.end(), '\n');
-    EXPECT_EQ(run.output.find("FAILED"),
-              run.output.find(fmt::format("FAILED line {}: menu: expected an item \"\\x1b[2J\"; the menu reads:", lines)))
+    EXPECT_EQ(
+        run.output.find("FAILED"),
+        run.output.find(fmt::format("FAILED line {}: menu: expected an item \"\\x1b[2J\"; the menu reads:", lines)))
         << run.output;
 
     const auto control = controlAt(run.output);
@@ -447,7 +450,8 @@ TEST(ScenarioPlayerUUID, DerivedFromTheNameAlone) {
     EXPECT_EQ(laptop, ScenarioPlayer::derivedUUID("Laptop"));
     EXPECT_NE(laptop, ScenarioPlayer::derivedUUID("Studio"));
     EXPECT_NE(laptop, ScenarioPlayer::derivedUUID("laptop"));
-    EXPECT_TRUE(std::regex_match(laptop, std::regex("[0-9A-F]{8}-[0-9A-F]{4}-5[0-9A-F]{3}-[89AB][0-9A-F]{3}-[0-9A-F]{12}")))
+    EXPECT_TRUE(
+        std::regex_match(laptop, std::regex("[0-9A-F]{8}-[0-9A-F]{4}-5[0-9A-F]{3}-[89AB][0-9A-F]{3}-[0-9A-F]{12}")))
         << laptop;
 }
 

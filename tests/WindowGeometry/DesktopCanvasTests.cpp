@@ -14,7 +14,8 @@ TEST(DesktopCanvas, UnionOfTheScreenFramesOrNull) {
     sim::SimDesktop desktop;
     EXPECT_TRUE(DesktopCanvas::current(desktop.platform().screens).isNull());
 
-    desktop.setDisplays({testing::display(1, "A", Rect(0, 0, 1920, 1080)), testing::display(2, "B", Rect(0, -1080, 1920, 1080))});
+    desktop.setDisplays(
+        {testing::display(1, "A", Rect(0, 0, 1920, 1080)), testing::display(2, "B", Rect(0, -1080, 1920, 1080))});
     EXPECT_EQ(DesktopCanvas::current(desktop.platform().screens), Rect(0, -1080, 1920, 2160));
 }
 
@@ -27,10 +28,17 @@ struct RoundTrip {
 
 TEST(DesktopCanvas, NormalisesAgainstTheCanvasAndBack) {
     const RoundTrip cases[] = {
-        {"one display", Rect(0, 0, 1440, 900), Rect(100, 50, 800, 600), {0.0694444f, 0.0555556f, 0.5555556f, 0.6666667f}},
-        {"second display below the primary, mixed spaces taken as they are", Rect(0, -1080, 1920, 2160),
-         Rect(200, 100, 960, 500), {0.1041667f, 0.5462963f, 0.5f, 0.2314815f}},
-        {"partly outside the canvas stays unclamped", Rect(0, 0, 1000, 1000), Rect(-100, -50, 200, 100),
+        {"one display",
+         Rect(0, 0, 1440, 900),
+         Rect(100, 50, 800, 600),
+         {0.0694444f, 0.0555556f, 0.5555556f, 0.6666667f}},
+        {"second display below the primary, mixed spaces taken as they are",
+         Rect(0, -1080, 1920, 2160),
+         Rect(200, 100, 960, 500),
+         {0.1041667f, 0.5462963f, 0.5f, 0.2314815f}},
+        {"partly outside the canvas stays unclamped",
+         Rect(0, 0, 1000, 1000),
+         Rect(-100, -50, 200, 100),
          {-0.1f, -0.05f, 0.2f, 0.1f}},
     };
     for (const RoundTrip& c : cases) {
@@ -94,9 +102,9 @@ TEST(DesktopCanvas, SnapshotBecomesStoredPositionsInSnapshotOrder) {
     const NormalizedFrame editor1{0, 0.5f, 0.5f, 0.5f};
     const NormalizedFrame mail0{0.25f, 0.25f, 0.75f, 0.75f};
 
-    EXPECT_EQ(DesktopCanvas::normalize(snapshot, canvas),
-              (PositionsMap{{"com.example.Editor", {editor0, editor1}}, {"com.example.Empty", {}},
-                            {"com.example.Mail", {mail0}}}))
+    EXPECT_EQ(DesktopCanvas::normalize(snapshot, canvas), (PositionsMap{{"com.example.Editor", {editor0, editor1}},
+                                                                        {"com.example.Empty", {}},
+                                                                        {"com.example.Mail", {mail0}}}))
         << "every application, an empty list kept";
 
     struct Case {
@@ -106,7 +114,8 @@ TEST(DesktopCanvas, SnapshotBecomesStoredPositionsInSnapshotOrder) {
     };
     const Case cases[] = {
         {"named only", {"com.example.Editor"}, {{"com.example.Editor", {editor0, editor1}}}},
-        {"without frames or not in the snapshot: left out", {"com.example.Empty", "com.example.Gone", "com.example.Mail"},
+        {"without frames or not in the snapshot: left out",
+         {"com.example.Empty", "com.example.Gone", "com.example.Mail"},
          {{"com.example.Mail", {mail0}}}},
         {"none named", {}, {}},
     };

@@ -28,9 +28,11 @@ TEST_F(WindowReaderTest, SnapshotCountsWindowsLargerThanFiftyPointsInListOrder) 
 }
 
 TEST_F(WindowReaderTest, SnapshotTakesOnlyRegularApplicationsWithABundleIdentifier) {
-    const auto accessory = desktop.launchApplication({"com.example.Agent", std::nullopt, platform::ActivationPolicy::accessory});
+    const auto accessory =
+        desktop.launchApplication({"com.example.Agent", std::nullopt, platform::ActivationPolicy::accessory});
     const auto nameless = desktop.launchApplication({std::nullopt, "Nameless", platform::ActivationPolicy::regular});
-    const auto prohibited = desktop.launchApplication({"com.example.Daemon", std::nullopt, platform::ActivationPolicy::prohibited});
+    const auto prohibited =
+        desktop.launchApplication({"com.example.Daemon", std::nullopt, platform::ActivationPolicy::prohibited});
     for (const auto pid : {accessory, nameless, prohibited}) {
         desktop.addWindow(pid, {Rect(0, 0, 400, 400)});
     }
@@ -55,9 +57,10 @@ TEST_F(WindowReaderTest, UnreadableWindowsAndListsAreLeftOut) {
         const char* attribute;
         ReadFault fault;
     };
-    for (const Case c : {Case{platform::ax::position, ReadFault::error}, Case{platform::ax::position, ReadFault::noValue},
-                         Case{platform::ax::position, ReadFault::wrongType}, Case{platform::ax::size, ReadFault::error},
-                         Case{platform::ax::size, ReadFault::wrongType}}) {
+    for (const Case c :
+         {Case{platform::ax::position, ReadFault::error}, Case{platform::ax::position, ReadFault::noValue},
+          Case{platform::ax::position, ReadFault::wrongType}, Case{platform::ax::size, ReadFault::error},
+          Case{platform::ax::size, ReadFault::wrongType}}) {
         const auto faulty = desktop.addWindow(pid, {Rect(0, 0, 300, 300)});
         desktop.setReadFault(faulty, c.attribute, c.fault);
         EXPECT_FALSE(WindowReader::windowFrame(port.accessibility, faulty)) << c.attribute;

@@ -49,8 +49,8 @@ ExpectMenuOrder expectMenuOrder(Line& line) {
     const auto parent = [](const MenuPath& path) { return MenuPath(path.begin(), path.end() - 1); };
     for (const MenuPath& item : e.items) {
         if (parent(item) != parent(e.items.front())) {
-            fail("expect menuorder names items of one level: \"{}\" lies in another menu than \"{}\"",
-                 item.back(), e.items.front().back());
+            fail("expect menuorder names items of one level: \"{}\" lies in another menu than \"{}\"", item.back(),
+                 e.items.front().back());
         }
     }
     return e;
@@ -87,7 +87,6 @@ ExpectDialog expectDialog(Line& line) {
     }
     return e;
 }
-
 
 CommandBody expectFrame(Line& line, Names& names) {
     ExpectFrame e;

@@ -89,16 +89,16 @@ std::string forTerminal(std::string_view text) {
 std::string escapeXML(std::string_view text) {
     return rewritten(text, [](char32_t c, std::string_view bytes, std::string& out) {
         switch (c) {
-            case '&': out += "&amp;"; return;
-            case '<': out += "&lt;"; return;
-            case '>': out += "&gt;"; return;
-            case '"': out += "&quot;"; return;
-            case '\t':
-            case '\n':
-            case '\r': out += fmt::format("&#{};", static_cast<unsigned>(c)); return;
-            case 0xFFFE:
-            case 0xFFFF: out += fmt::format("\\u{:04x}", static_cast<unsigned>(c)); return;
-            default: break;
+        case '&': out += "&amp;"; return;
+        case '<': out += "&lt;"; return;
+        case '>': out += "&gt;"; return;
+        case '"': out += "&quot;"; return;
+        case '\t':
+        case '\n':
+        case '\r': out += fmt::format("&#{};", static_cast<unsigned>(c)); return;
+        case 0xFFFE:
+        case 0xFFFF: out += fmt::format("\\u{:04x}", static_cast<unsigned>(c)); return;
+        default: break;
         }
         const auto visible = visibleControl(c);
         out += visible ? std::string_view(*visible) : bytes;
@@ -117,9 +117,8 @@ std::string quoted(std::string_view text) {
 }
 
 std::size_t displayWidth(std::string_view text) {
-    return static_cast<std::size_t>(std::count_if(text.begin(), text.end(), [](char c) {
-        return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
-    }));
+    return static_cast<std::size_t>(
+        std::count_if(text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
 }
 
 namespace {

@@ -75,9 +75,7 @@ void Reporter::command(Duration at, const Command& command) {
     print(traceLine(at, "scenario", fmt::format("{:>4}: {}", command.line, command.source)));
 }
 
-void Reporter::failure(int line, std::string_view message) {
-    print(fmt::format("FAILED line {}: {}", line, message));
-}
+void Reporter::failure(int line, std::string_view message) { print(fmt::format("FAILED line {}: {}", line, message)); }
 
 void Reporter::note(std::string_view message) { print(message); }
 
@@ -90,8 +88,8 @@ std::vector<std::string> Reporter::tables(const DesktopPicture& picture) {
     lines.push_back(fmt::format("show at {:.3f} s", seconds(picture.at)));
     std::vector<std::vector<std::string>> displays{{"display", "frame", "uuid", ""}};
     for (const auto& display : picture.displays) {
-        displays.push_back({display.name, frameText(display.frame), display.uuid.value_or("none"),
-                            display.main ? "main" : ""});
+        displays.push_back(
+            {display.name, frameText(display.frame), display.uuid.value_or("none"), display.main ? "main" : ""});
     }
     for (auto& line : table(displays)) {
         lines.push_back(std::move(line));
@@ -180,11 +178,11 @@ std::string Reporter::svg(const DesktopPicture& picture) {
                                               "#edc948", "#b07aa1", "#ff9da7", "#9c755f", "#bab0ac"};
     const std::map<std::string, std::size_t> colours = colourPlaces(picture);
 
-    std::string out = fmt::format(
-        R"(<svg xmlns="http://www.w3.org/2000/svg" width="{0}" height="{1}" viewBox="0 0 {0} {1}" )"
-        R"(font-family="DejaVu Sans, sans-serif">)"
-        "\n",
-        width, height);
+    std::string out =
+        fmt::format(R"(<svg xmlns="http://www.w3.org/2000/svg" width="{0}" height="{1}" viewBox="0 0 {0} {1}" )"
+                    R"(font-family="DejaVu Sans, sans-serif">)"
+                    "\n",
+                    width, height);
     out += fmt::format(R"(<rect x="0" y="0" width="{}" height="{}" fill="#ffffff"/>)"
                        "\n",
                        width, height);
@@ -217,8 +215,8 @@ std::string Reporter::svg(const DesktopPicture& picture) {
                            rect(it->frame), colour, front ? "#000" : "#444", front ? 4 : 1);
         out += fmt::format(R"(<text x="{:.1f}" y="{:.1f}" font-size="13" fill="#000">{}{} ({})</text>)"
                            "\n",
-                           x(it->frame.minX()) + 6, y(it->frame.minY()) + 17, front ? "★ " : "",
-                           escapeXML(it->name), escapeXML(it->application));
+                           x(it->frame.minX()) + 6, y(it->frame.minY()) + 17, front ? "★ " : "", escapeXML(it->name),
+                           escapeXML(it->application));
     }
     if (!minimized.empty()) {
         std::string names;

@@ -91,8 +91,8 @@ public:
     static std::vector<std::string> menuLines(const MenuPicture& picture);
     static std::string menuSvg(const MenuPicture& picture);
     static std::vector<std::string> dialogLines(const platform::Alert& alert);
-    static std::string answerText(const platform::Alert& shown, const platform::Alert& answered,
-                                  std::int64_t response, bool scripted);
+    static std::string answerText(const platform::Alert& shown, const platform::Alert& answered, std::int64_t response,
+                                  bool scripted);
     static std::string dialogSvg(Duration at, const platform::Alert& alert);
 
 private:

@@ -173,13 +173,13 @@ std::vector<const AlertView*> controlsOf(const Alert& alert) {
 
 std::string controlLine(const AlertView& control) {
     switch (control.kind) {
-        case AlertView::Kind::textField:
-            return fmt::format("text field {} placeholder {}", ReportText::quoted(control.text),
-                               ReportText::quoted(control.placeholder));
-        case AlertView::Kind::label: return fmt::format("label {}", ReportText::quoted(control.text));
-        case AlertView::Kind::checkbox:
-            return fmt::format("[{}] {}", control.on ? "x" : " ", ReportText::quoted(control.text));
-        case AlertView::Kind::container: break;
+    case AlertView::Kind::textField:
+        return fmt::format("text field {} placeholder {}", ReportText::quoted(control.text),
+                           ReportText::quoted(control.placeholder));
+    case AlertView::Kind::label: return fmt::format("label {}", ReportText::quoted(control.text));
+    case AlertView::Kind::checkbox:
+        return fmt::format("[{}] {}", control.on ? "x" : " ", ReportText::quoted(control.text));
+    case AlertView::Kind::container: break;
     }
     return "";
 }
@@ -196,41 +196,40 @@ void drawView(const AlertView& view, double x, double y, std::optional<std::int6
     const platform::Rect& frame = view.frame;
     const double baseline = y + frame.height() / 2 + 4.5;
     switch (view.kind) {
-        case AlertView::Kind::container: break;
-        case AlertView::Kind::textField:
-            if (focusTag == view.tag) {
-                out += fmt::format(R"(<rect x="{}" y="{}" width="{}" height="{}" rx="5" fill="none" )"
-                                   R"(stroke="#7aa7f7" stroke-width="3.5"/>)"
-                                   "\n",
-                                   number(x - 1.5), number(y - 1.5), number(frame.width() + 3),
-                                   number(frame.height() + 3));
-            }
-            out += fmt::format(R"(<rect x="{}" y="{}" width="{}" height="{}" rx="3" fill="#ffffff" stroke="#b5b5b5"/>)"
+    case AlertView::Kind::container: break;
+    case AlertView::Kind::textField:
+        if (focusTag == view.tag) {
+            out += fmt::format(R"(<rect x="{}" y="{}" width="{}" height="{}" rx="5" fill="none" )"
+                               R"(stroke="#7aa7f7" stroke-width="3.5"/>)"
                                "\n",
-                               number(x), number(y), number(frame.width()), number(frame.height()));
-            out += view.text.empty() ? text(x + 5, baseline, view.placeholder, "#a0a0a0")
-                                     : text(x + 5, baseline, view.text, "#1d1d1d");
-            break;
-        case AlertView::Kind::label:
-            out += text(x, baseline, view.text,
-                        view.textColor == platform::TextColor::secondaryLabel ? "#7a7a7a" : "#1d1d1d");
-            break;
-        case AlertView::Kind::checkbox: {
-            const double boxY = y + (frame.height() - 14) / 2;
-            out += fmt::format(R"(<rect x="{}" y="{}" width="14" height="14" rx="3" fill="{}" stroke="{}"/>)"
-                               "\n",
-                               number(x + 2), number(boxY), view.on ? "#2b7bf3" : "#ffffff",
-                               view.on ? "#2b7bf3" : "#a8a8a8");
-            if (view.on) {
-                out += fmt::format(R"(<polyline points="{},{} {},{} {},{}" fill="none" stroke="#ffffff" )"
-                                   R"(stroke-width="2"/>)"
-                                   "\n",
-                                   number(x + 5.5), number(boxY + 7.5), number(x + 8), number(boxY + 10.5),
-                                   number(x + 12.5), number(boxY + 4));
-            }
-            out += text(x + 22, baseline, view.text, "#1d1d1d");
-            break;
+                               number(x - 1.5), number(y - 1.5), number(frame.width() + 3), number(frame.height() + 3));
         }
+        out += fmt::format(R"(<rect x="{}" y="{}" width="{}" height="{}" rx="3" fill="#ffffff" stroke="#b5b5b5"/>)"
+                           "\n",
+                           number(x), number(y), number(frame.width()), number(frame.height()));
+        out += view.text.empty() ? text(x + 5, baseline, view.placeholder, "#a0a0a0")
+                                 : text(x + 5, baseline, view.text, "#1d1d1d");
+        break;
+    case AlertView::Kind::label:
+        out +=
+            text(x, baseline, view.text, view.textColor == platform::TextColor::secondaryLabel ? "#7a7a7a" : "#1d1d1d");
+        break;
+    case AlertView::Kind::checkbox: {
+        const double boxY = y + (frame.height() - 14) / 2;
+        out +=
+            fmt::format(R"(<rect x="{}" y="{}" width="14" height="14" rx="3" fill="{}" stroke="{}"/>)"
+                        "\n",
+                        number(x + 2), number(boxY), view.on ? "#2b7bf3" : "#ffffff", view.on ? "#2b7bf3" : "#a8a8a8");
+        if (view.on) {
+            out += fmt::format(R"(<polyline points="{},{} {},{} {},{}" fill="none" stroke="#ffffff" )"
+                               R"(stroke-width="2"/>)"
+                               "\n",
+                               number(x + 5.5), number(boxY + 7.5), number(x + 8), number(boxY + 10.5),
+                               number(x + 12.5), number(boxY + 4));
+        }
+        out += text(x + 22, baseline, view.text, "#1d1d1d");
+        break;
+    }
     }
     // Subview frames stand in this view's coordinates, origin at the bottom left, y up.
     for (const AlertView& subview : view.subviews) {
@@ -250,9 +249,9 @@ std::vector<std::string> Reporter::menuLines(const MenuPicture& picture) {
         return lines;
     }
     std::string item = "  status item";
-    item += picture.iconPNG.empty() ? ", no icon"
-                                    : fmt::format(", icon {}x{}", number(picture.iconSize.width),
-                                                  number(picture.iconSize.height));
+    item += picture.iconPNG.empty()
+                ? ", no icon"
+                : fmt::format(", icon {}x{}", number(picture.iconSize.width), number(picture.iconSize.height));
     item += picture.toolTip ? ", tool tip " + ReportText::quoted(*picture.toolTip) : ", no tool tip";
     lines.push_back(std::move(item));
     std::vector<std::vector<std::string>> rows;
@@ -340,8 +339,7 @@ std::string Reporter::answerText(const Alert& shown, const Alert& answered, std:
 }
 
 std::string Reporter::dialogSvg(Duration at, const Alert& alert) {
-    const platform::Size accessory =
-        alert.accessoryView ? alert.accessoryView->frame.size : platform::Size{0, 0};
+    const platform::Size accessory = alert.accessoryView ? alert.accessoryView->frame.size : platform::Size{0, 0};
     double buttonsWidth = 0;
     for (const std::string& title : alert.buttonTitles) {
         buttonsWidth += buttonWidth(title) + (buttonsWidth > 0 ? buttonGap : 0);

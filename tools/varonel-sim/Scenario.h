@@ -7,8 +7,8 @@
 #include <variant>
 #include <vector>
 
-#include "Platform/Geometry.h"
 #include "MenuPath.h"
+#include "Platform/Geometry.h"
 #include "Platform/Workspace.h"
 
 // A scenario file as a list of commands: what the parser produces and the player plays.
@@ -155,9 +155,9 @@ struct ExpectMenuOrder {
 // Each detail is checked against the dialog as it came up.
 struct ExpectDialog {
     std::string message;
-    std::optional<std::vector<std::string>> buttons;  // all of them, in order
-    std::optional<std::string> field;                 // the text field's value
-    std::optional<std::string> placeholder;           // the text field's placeholder
+    std::optional<std::vector<std::string>> buttons;       // all of them, in order
+    std::optional<std::string> field;                      // the text field's value
+    std::optional<std::string> placeholder;                // the text field's placeholder
     std::vector<std::pair<std::string, bool>> checkboxes;  // title and state, in this order
 };
 struct Show {
@@ -168,10 +168,10 @@ struct ExpectExit {
     int status = 0;
 };
 
-using CommandBody = std::variant<Display, Undisplay, Rearrange, Launch, Quit, Open, Move, WindowAction, Input, Lock,
-                                 TrustOff, Grant, Start, Restart, Wait, Hotkey, MenuChoice, Answer, Defaults, Fault,
-                                 ExpectFrame, ExpectFront, ExpectFrontmost, ExpectLog, ExpectMenu, ExpectMenuOrder,
-                                 ExpectDialog, ExpectExit, Show>;
+using CommandBody =
+    std::variant<Display, Undisplay, Rearrange, Launch, Quit, Open, Move, WindowAction, Input, Lock, TrustOff, Grant,
+                 Start, Restart, Wait, Hotkey, MenuChoice, Answer, Defaults, Fault, ExpectFrame, ExpectFront,
+                 ExpectFrontmost, ExpectLog, ExpectMenu, ExpectMenuOrder, ExpectDialog, ExpectExit, Show>;
 
 struct Command {
     int line = 0;        // 1-based line of the file

@@ -189,7 +189,8 @@ auto Line::value(std::string_view what, Read read, std::string_view expected) {
 }
 
 platform::Point Line::point(std::string_view what) {
-    const auto pair = value(what, [](std::string_view text) { return parsePair(text, ','); }, "X,Y");
+    const auto pair = value(
+        what, [](std::string_view text) { return parsePair(text, ','); }, "X,Y");
     return {pair.first, pair.second};
 }
 

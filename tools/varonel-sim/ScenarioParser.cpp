@@ -26,9 +26,9 @@ Placement placement(Line& line, const Names& names) {
         return result;
     }
     static const std::map<std::string, Placement::Kind> relative{{"right-of", Placement::Kind::rightOf},
-                                                                  {"left-of", Placement::Kind::leftOf},
-                                                                  {"above", Placement::Kind::above},
-                                                                  {"below", Placement::Kind::below}};
+                                                                 {"left-of", Placement::Kind::leftOf},
+                                                                 {"above", Placement::Kind::above},
+                                                                 {"below", Placement::Kind::below}};
     const auto found = relative.find(word);
     if (found == relative.end()) {
         fail("unknown placement \"{}\": expected at, right-of, left-of, above or below", word);

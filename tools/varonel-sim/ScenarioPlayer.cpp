@@ -33,14 +33,14 @@ template <typename... Args>
 // The hot key's key: its letter or digit as the scenario writes it.
 std::uint32_t virtualKey(char key) {
     switch (key) {
-        case 'S': return platform::kVK_ANSI_S;
-        case 'U': return platform::kVK_ANSI_U;
-        case 'R': return platform::kVK_ANSI_R;
-        default:
-            if (key >= '1' && key <= '9') {
-                return platform::ansiDigitKeys[static_cast<std::size_t>(key - '1')];
-            }
-            error("no key {}", key);
+    case 'S': return platform::kVK_ANSI_S;
+    case 'U': return platform::kVK_ANSI_U;
+    case 'R': return platform::kVK_ANSI_R;
+    default:
+        if (key >= '1' && key <= '9') {
+            return platform::ansiDigitKeys[static_cast<std::size_t>(key - '1')];
+        }
+        error("no key {}", key);
     }
 }
 
@@ -61,16 +61,16 @@ ScenarioPlayer::ScenarioPlayer(const Scenario& scenario, Reporter& reporter, std
     }
     // Dialogs enter the trace in their place: after what was logged before they came up.
     desktop_->alerts().setWatcher({[this](const sim::SimAlertRecord& record) {
-                                       flushLog();
-                                       if (!reporter_.dialogShown(record.at, record.shown)) {
-                                           fail(line_, "the picture could not be written");
-                                       }
+        flushLog();
+        if (!reporter_.dialogShown(record.at, record.shown)) {
+            fail(line_, "the picture could not be written");
+        }
                                    },
                                    [this](const sim::SimAlertRecord& record) {
-                                       flushLog();
-                                       reporter_.dialogAnswered(desktop_->loop().elapsed(), record.shown,
-                                                                record.answered, record.response, record.scripted);
-                                   }});
+        flushLog();
+        reporter_.dialogAnswered(desktop_->loop().elapsed(), record.shown, record.answered, record.response,
+                                 record.scripted);
+    }});
 }
 
 ScenarioPlayer::~ScenarioPlayer() = default;
@@ -97,7 +97,8 @@ int ScenarioPlayer::play() {
     while (next_ < scenario_.commands.size() && !aborted_) {
         const Command& command = scenario_.commands[next_++];
         execute(command);
-        if (!aborted_ && (std::holds_alternative<Start>(command.body) || std::holds_alternative<Restart>(command.body))) {
+        if (!aborted_ &&
+            (std::holds_alternative<Start>(command.body) || std::holds_alternative<Restart>(command.body))) {
             runProgram();
         }
     }
@@ -237,18 +238,14 @@ Rect ScenarioPlayer::placed(const Placement& placement, platform::Size size) con
     }
     const Rect other = frames.at(displayIndex(placement.relativeTo));
     switch (placement.kind) {
-        case Placement::Kind::rightOf:
-            return Rect(other.maxX(), other.minY(), size.width, size.height);
-        case Placement::Kind::leftOf:
-            return Rect(other.minX() - size.width, other.minY(), size.width, size.height);
-        case Placement::Kind::above:
-            return Rect(other.minX() + std::round((other.width() - size.width) / 2), other.minY() - size.height,
-                        size.width, size.height);
-        case Placement::Kind::below:
-            return Rect(other.minX() + std::round((other.width() - size.width) / 2), other.maxY(), size.width,
-                        size.height);
-        case Placement::Kind::at:
-            break;
+    case Placement::Kind::rightOf: return Rect(other.maxX(), other.minY(), size.width, size.height);
+    case Placement::Kind::leftOf: return Rect(other.minX() - size.width, other.minY(), size.width, size.height);
+    case Placement::Kind::above:
+        return Rect(other.minX() + std::round((other.width() - size.width) / 2), other.minY() - size.height, size.width,
+                    size.height);
+    case Placement::Kind::below:
+        return Rect(other.minX() + std::round((other.width() - size.width) / 2), other.maxY(), size.width, size.height);
+    case Placement::Kind::at: break;
     }
     return Rect(placement.at.x, placement.at.y, size.width, size.height);
 }
@@ -268,9 +265,9 @@ void ScenarioPlayer::perform(int, const Display& command) {
         displayNumbers_.emplace(command.name, static_cast<std::uint32_t>(displayNumbers_.size() + 1)).first->second;
     std::optional<std::string> uuid;
     switch (command.uuidKind) {
-        case Display::Uuid::derived: uuid = derivedUUID(command.name); break;
-        case Display::Uuid::given: uuid = command.uuid; break;
-        case Display::Uuid::none: break;
+    case Display::Uuid::derived: uuid = derivedUUID(command.name); break;
+    case Display::Uuid::given: uuid = command.uuid; break;
+    case Display::Uuid::none: break;
     }
     Rect frame(0, 0, command.size.width, command.size.height);
     if (!desktop_->displays().empty()) {
@@ -337,7 +334,9 @@ void ScenarioPlayer::perform(int, const Launch& command) {
     aliases_[pid] = command.alias;
 }
 
-void ScenarioPlayer::perform(int, const Quit& command) { desktop_->quitApplication(runningApplication(command.application)); }
+void ScenarioPlayer::perform(int, const Quit& command) {
+    desktop_->quitApplication(runningApplication(command.application));
+}
 
 void ScenarioPlayer::perform(int, const Open& command) {
     const Pid pid = runningApplication(command.application);
@@ -378,32 +377,30 @@ void ScenarioPlayer::perform(int, const Move& command) {
 void ScenarioPlayer::perform(int, const WindowAction& command) {
     const Element element = liveWindow(command.window);
     switch (command.kind) {
-        case WindowAction::Kind::minimize:
-            desktop_->recordInput(platform::InputEventType::leftMouseDown);
-            desktop_->setMinimized(element, true);
-            return;
-        case WindowAction::Kind::unminimize:
-            desktop_->setMinimized(element, false);
-            desktop_->focusWindowAsUser(element);
-            return;
-        case WindowAction::Kind::close:
-            desktop_->recordInput(platform::InputEventType::leftMouseDown);
-            desktop_->closeWindow(element);
-            return;
-        case WindowAction::Kind::focus:
-            desktop_->focusWindowAsUser(element);
-            return;
+    case WindowAction::Kind::minimize:
+        desktop_->recordInput(platform::InputEventType::leftMouseDown);
+        desktop_->setMinimized(element, true);
+        return;
+    case WindowAction::Kind::unminimize:
+        desktop_->setMinimized(element, false);
+        desktop_->focusWindowAsUser(element);
+        return;
+    case WindowAction::Kind::close:
+        desktop_->recordInput(platform::InputEventType::leftMouseDown);
+        desktop_->closeWindow(element);
+        return;
+    case WindowAction::Kind::focus: desktop_->focusWindowAsUser(element); return;
     }
 }
 
 void ScenarioPlayer::perform(int, const Input& command) {
     switch (command.kind) {
-        case Input::Kind::key: desktop_->recordInput(platform::InputEventType::keyDown); return;
-        case Input::Kind::click: desktop_->recordInput(platform::InputEventType::leftMouseDown); return;
-        case Input::Kind::scroll: desktop_->recordInput(platform::InputEventType::scrollWheel); return;
-        case Input::Kind::mouseMove:
-            // Movement is no event type the program asks the event source about: it leaves no trace.
-            return;
+    case Input::Kind::key: desktop_->recordInput(platform::InputEventType::keyDown); return;
+    case Input::Kind::click: desktop_->recordInput(platform::InputEventType::leftMouseDown); return;
+    case Input::Kind::scroll: desktop_->recordInput(platform::InputEventType::scrollWheel); return;
+    case Input::Kind::mouseMove:
+        // Movement is no event type the program asks the event source about: it leaves no trace.
+        return;
     }
 }
 
@@ -477,49 +474,49 @@ void ScenarioPlayer::perform(int, const Defaults& command) {
 void ScenarioPlayer::perform(int, const Fault& command) {
     using sim::ReadFault;
     switch (command.kind) {
-        case FaultKind::windowServerUnreadable: desktop_->setWindowListAbsent(true); return;
-        case FaultKind::databaseLocked: lockDatabase(); return;
-        case FaultKind::databaseUnopenable:
-            // From the next start on, the program's Application Support folder is a plain file, so
-            // that its database folder cannot be made.
-            if (!unopenableSupport_) {
-                unopenableSupport_.emplace("varonel-sim-unopenable");
-                std::ofstream(unopenableSupport_->path() / "Application Support") << "not a folder\n";
+    case FaultKind::windowServerUnreadable: desktop_->setWindowListAbsent(true); return;
+    case FaultKind::databaseLocked: lockDatabase(); return;
+    case FaultKind::databaseUnopenable:
+        // From the next start on, the program's Application Support folder is a plain file, so
+        // that its database folder cannot be made.
+        if (!unopenableSupport_) {
+            unopenableSupport_.emplace("varonel-sim-unopenable");
+            std::ofstream(unopenableSupport_->path() / "Application Support") << "not a folder\n";
+        }
+        desktop_->setApplicationSupportDirectories({unopenableSupport_->path() / "Application Support"});
+        return;
+    case FaultKind::scrambledRaises:
+        // Every raise lets the window land one place behind the front.
+        desktop_->setAfterRaise([](sim::SimDesktop& desktop, Element raised) {
+            auto order = desktop.stackingOrder();
+            if (order.size() >= 2 && order.front() == raised) {
+                std::swap(order[0], order[1]);
+                desktop.setStackingOrder(order);
             }
-            desktop_->setApplicationSupportDirectories({unopenableSupport_->path() / "Application Support"});
-            return;
-        case FaultKind::scrambledRaises:
-            // Every raise lets the window land one place behind the front.
-            desktop_->setAfterRaise([](sim::SimDesktop& desktop, Element raised) {
-                auto order = desktop.stackingOrder();
-                if (order.size() >= 2 && order.front() == raised) {
-                    std::swap(order[0], order[1]);
-                    desktop.setStackingOrder(order);
-                }
-            });
-            return;
-        case FaultKind::unreadableFrame:
-            desktop_->setReadFault(liveWindow(command.target), platform::ax::position, ReadFault::error);
-            desktop_->setReadFault(liveWindow(command.target), platform::ax::size, ReadFault::error);
-            return;
-        case FaultKind::unreadablePosition:
-            desktop_->setReadFault(liveWindow(command.target), platform::ax::position, ReadFault::error);
-            return;
-        case FaultKind::unreadableSize:
-            desktop_->setReadFault(liveWindow(command.target), platform::ax::size, ReadFault::error);
-            return;
-        case FaultKind::mistypedFrame:
-            desktop_->setReadFault(liveWindow(command.target), platform::ax::position, ReadFault::wrongType);
-            desktop_->setReadFault(liveWindow(command.target), platform::ax::size, ReadFault::wrongType);
-            return;
-        case FaultKind::ignoresWrites: desktop_->setIgnoresWrites(liveWindow(command.target), true); return;
-        case FaultKind::windowListUnreadable:
-            desktop_->setWindowListFault(runningApplication(command.target), ReadFault::error);
-            return;
-        case FaultKind::refusesObserver: desktop_->setRefusesObserver(runningApplication(command.target), true); return;
-        case FaultKind::refusesNotifications:
-            desktop_->setRefusesNotifications(runningApplication(command.target), true);
-            return;
+        });
+        return;
+    case FaultKind::unreadableFrame:
+        desktop_->setReadFault(liveWindow(command.target), platform::ax::position, ReadFault::error);
+        desktop_->setReadFault(liveWindow(command.target), platform::ax::size, ReadFault::error);
+        return;
+    case FaultKind::unreadablePosition:
+        desktop_->setReadFault(liveWindow(command.target), platform::ax::position, ReadFault::error);
+        return;
+    case FaultKind::unreadableSize:
+        desktop_->setReadFault(liveWindow(command.target), platform::ax::size, ReadFault::error);
+        return;
+    case FaultKind::mistypedFrame:
+        desktop_->setReadFault(liveWindow(command.target), platform::ax::position, ReadFault::wrongType);
+        desktop_->setReadFault(liveWindow(command.target), platform::ax::size, ReadFault::wrongType);
+        return;
+    case FaultKind::ignoresWrites: desktop_->setIgnoresWrites(liveWindow(command.target), true); return;
+    case FaultKind::windowListUnreadable:
+        desktop_->setWindowListFault(runningApplication(command.target), ReadFault::error);
+        return;
+    case FaultKind::refusesObserver: desktop_->setRefusesObserver(runningApplication(command.target), true); return;
+    case FaultKind::refusesNotifications:
+        desktop_->setRefusesNotifications(runningApplication(command.target), true);
+        return;
     }
 }
 
@@ -565,4 +562,3 @@ const platform::Menu* ScenarioPlayer::statusMenu() const {
 }
 
 }  // namespace varonel::scenario
-

@@ -140,8 +140,8 @@ private:
     std::map<platform::Element, std::string> windowNames_;
 
     std::size_t logPrinted_ = 0;
-    std::size_t logMark_ = 0;       // entries before this were passed by `expect log`
-    std::size_t dialogMark_ = 0;    // alerts before this were passed by `expect dialog`
+    std::size_t logMark_ = 0;     // entries before this were passed by `expect log`
+    std::size_t dialogMark_ = 0;  // alerts before this were passed by `expect dialog`
     std::size_t dialogsChecked_ = 0;
 };
 

@@ -80,8 +80,8 @@ std::string dialogProblems(const ExpectDialog& command, const platform::Alert& d
             break;
         }
         if ((*found)->on != on) {
-            problem(fmt::format("expected checkbox \"{}\" {}, found it {}", title, on ? "on" : "off",
-                                on ? "off" : "on"));
+            problem(
+                fmt::format("expected checkbox \"{}\" {}, found it {}", title, on ? "on" : "off", on ? "off" : "on"));
         }
         from = found + 1;
     }
@@ -117,7 +117,8 @@ void ScenarioPlayer::perform(int line, const ExpectFront& command) {
     for (std::size_t i = 0; i < command.windows.size(); ++i) {
         const auto at = std::find(actual.begin(), actual.end(), command.windows[i]);
         if (at == actual.end()) {
-            fail(line, fmt::format("front: {} is not on the desktop; front to back: {}", command.windows[i], actualText));
+            fail(line,
+                 fmt::format("front: {} is not on the desktop; front to back: {}", command.windows[i], actualText));
             return;
         }
         const auto index = static_cast<std::size_t>(at - actual.begin());
@@ -194,8 +195,8 @@ void ScenarioPlayer::perform(int line, const ExpectMenuOrder& command) {
     const platform::Menu* menu = statusMenu();
     const auto first = menu != nullptr ? locate(*menu, command.items.front()) : sim::SimMenu::Found{};
     if (!first.item) {
-        fail(line, fmt::format("menuorder: no item \"{}\"; the menu reads:{}", MenuPaths::written(command.items.front()),
-                               menuReads()));
+        fail(line, fmt::format("menuorder: no item \"{}\"; the menu reads:{}",
+                               MenuPaths::written(command.items.front()), menuReads()));
         return;
     }
     const auto& items = first.menu->items();
@@ -246,7 +247,8 @@ void ScenarioPlayer::perform(int line, const ExpectDialog& command) {
         for (const std::string& text : Reporter::dialogLines(*dialog)) {
             reads += "\n    " + text;
         }
-        fail(line, fmt::format("dialog {}: {}; it came up as:{}", ReportText::quoted(command.message), problems, reads));
+        fail(line,
+             fmt::format("dialog {}: {}; it came up as:{}", ReportText::quoted(command.message), problems, reads));
     }
 }
 
@@ -258,8 +260,8 @@ void ScenarioPlayer::perform(int line, const ExpectExit& command) {
     }
     ending_->checked = true;
     if (ending_->status != command.status) {
-        fail(line, fmt::format("exit: expected status {}, Varonel ended with status {}", command.status,
-                               ending_->status));
+        fail(line,
+             fmt::format("exit: expected status {}, Varonel ended with status {}", command.status, ending_->status));
     }
 }
 

@@ -8,10 +8,10 @@
 #include <string>
 #include <system_error>
 
+#include "Platform/Sim/TemporaryFolder.h"
 #include "ReportText.h"
 #include "Reporter.h"
 #include "ScenarioParser.h"
-#include "Platform/Sim/TemporaryFolder.h"
 #include "ScenarioPlayer.h"
 
 namespace {

@@ -56,12 +56,12 @@ struct SimAlertAnswer {
 
 // One alert as it was shown and how it ended.
 struct SimAlertRecord {
-    platform::Alert shown;            // as handed to the modal run, before the user touched it
-    platform::Alert answered;         // as the user left it
-    std::int64_t response = 0;        // the modal run's result
-    bool scripted = false;            // false: nobody scripted an answer; the last button was chosen
-    bool activatedFirst = false;      // whether the program activated itself since the previous alert
-    platform::Duration at{0};         // virtual time the alert appeared
+    platform::Alert shown;        // as handed to the modal run, before the user touched it
+    platform::Alert answered;     // as the user left it
+    std::int64_t response = 0;    // the modal run's result
+    bool scripted = false;        // false: nobody scripted an answer; the last button was chosen
+    bool activatedFirst = false;  // whether the program activated itself since the previous alert
+    platform::Duration at{0};     // virtual time the alert appeared
 };
 
 // Told of every alert twice: when it comes up (the record holds it as shown, not yet answered) and

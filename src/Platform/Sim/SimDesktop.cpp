@@ -163,9 +163,9 @@ std::optional<platform::RunningApplication> SimDesktop::runningApplication(Pid p
 }
 
 platform::RunningApplication SimDesktop::ownApplication() const {
-    return platform::RunningApplication{ownPid, ownBundleIdentifier_, std::string("Varonel"),
-                                        applicationObject_.activationPolicy().value_or(
-                                            platform::ActivationPolicy::regular)};
+    return platform::RunningApplication{
+        ownPid, ownBundleIdentifier_, std::string("Varonel"),
+        applicationObject_.activationPolicy().value_or(platform::ActivationPolicy::regular)};
 }
 
 void SimDesktop::activateSelf() {
@@ -194,8 +194,13 @@ bool SimDesktop::activate(Pid pid, platform::ActivationOptions options, bool byU
     SimApplication* app = findApplication(pid);
     const bool accepted = app != nullptr && app->running;
     if (!byUser) {
-        record({TranscriptEntry::Kind::activate, {}, {}, pid, "activate",
-                Value(static_cast<std::int64_t>(options)), accepted});
+        record({TranscriptEntry::Kind::activate,
+                {},
+                {},
+                pid,
+                "activate",
+                Value(static_cast<std::int64_t>(options)),
+                accepted});
     }
     if (!accepted) {
         return false;

@@ -10,13 +10,13 @@
 #include <vector>
 
 #include "Platform/Platform.h"
-#include "Platform/Sim/SimMainLoop.h"
-#include "Platform/Sim/SimServices.h"
 #include "Platform/Sim/SimAlerts.h"
 #include "Platform/Sim/SimApplicationObject.h"
 #include "Platform/Sim/SimDrawing.h"
 #include "Platform/Sim/SimHotKeys.h"
 #include "Platform/Sim/SimLoginItem.h"
+#include "Platform/Sim/SimMainLoop.h"
+#include "Platform/Sim/SimServices.h"
 #include "Platform/Sim/SimStatusBar.h"
 
 namespace varonel::sim {

@@ -33,30 +33,22 @@ void appendToCairo(cairo_t* cairo, const Path& path) {
     for (const Path::Element& element : path.elements()) {
         const auto& p = element.points;
         switch (element.kind) {
-            case Path::Element::Kind::moveTo:
-                cairo_move_to(cairo, p[0].x, p[0].y);
-                break;
-            case Path::Element::Kind::lineTo:
-                cairo_line_to(cairo, p[0].x, p[0].y);
-                break;
-            case Path::Element::Kind::quadCurveTo: {
-                // Cairo draws cubic curves only; this cubic traces the same quadratic curve.
-                double x0 = p[0].x;
-                double y0 = p[0].y;
-                if (cairo_has_current_point(cairo)) {
-                    cairo_get_current_point(cairo, &x0, &y0);
-                }
-                const double k = 2.0 / 3.0;
-                cairo_curve_to(cairo, x0 + k * (p[0].x - x0), y0 + k * (p[0].y - y0), p[1].x + k * (p[0].x - p[1].x),
-                               p[1].y + k * (p[0].y - p[1].y), p[1].x, p[1].y);
-                break;
+        case Path::Element::Kind::moveTo: cairo_move_to(cairo, p[0].x, p[0].y); break;
+        case Path::Element::Kind::lineTo: cairo_line_to(cairo, p[0].x, p[0].y); break;
+        case Path::Element::Kind::quadCurveTo: {
+            // Cairo draws cubic curves only; this cubic traces the same quadratic curve.
+            double x0 = p[0].x;
+            double y0 = p[0].y;
+            if (cairo_has_current_point(cairo)) {
+                cairo_get_current_point(cairo, &x0, &y0);
             }
-            case Path::Element::Kind::curveTo:
-                cairo_curve_to(cairo, p[0].x, p[0].y, p[1].x, p[1].y, p[2].x, p[2].y);
-                break;
-            case Path::Element::Kind::closeSubpath:
-                cairo_close_path(cairo);
-                break;
+            const double k = 2.0 / 3.0;
+            cairo_curve_to(cairo, x0 + k * (p[0].x - x0), y0 + k * (p[0].y - y0), p[1].x + k * (p[0].x - p[1].x),
+                           p[1].y + k * (p[0].y - p[1].y), p[1].x, p[1].y);
+            break;
+        }
+        case Path::Element::Kind::curveTo: cairo_curve_to(cairo, p[0].x, p[0].y, p[1].x, p[1].y, p[2].x, p[2].y); break;
+        case Path::Element::Kind::closeSubpath: cairo_close_path(cairo); break;
         }
     }
 }
@@ -138,9 +130,8 @@ int SimBitmap::alpha(int x, int y) const {
     if (x < 0 || y < 0 || x >= width_ || y >= height_) {
         throw std::out_of_range("pixel outside the bitmap");
     }
-    return static_cast<int>(pixels_[static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) +
-                                    static_cast<std::size_t>(x)] >>
-                            24);
+    return static_cast<int>(
+        pixels_[static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) + static_cast<std::size_t>(x)] >> 24);
 }
 
 std::string SimBitmap::png() const {
@@ -316,7 +307,7 @@ SimFonts::~SimFonts() = default;
 
 std::string SimFonts::systemFontName(double /*size*/, platform::FontWeight weight) {
     return weight == platform::FontWeight::semibold || weight == platform::FontWeight::bold ? boldFontName
-                                                                                           : regularFontName;
+                                                                                            : regularFontName;
 }
 
 std::unique_ptr<platform::Font> SimFonts::font(const std::string& name, double size) {

@@ -95,14 +95,10 @@ AttributeResult SimAccessibility::copyAttributeValue(Element element, const std:
             return faulted(AXError::attributeUnsupported);
         }
         switch (simApp->windowListFault) {
-            case ReadFault::error:
-                return faulted(AXError::cannotComplete);
-            case ReadFault::noValue:
-                return AttributeResult{AXError::success, std::nullopt};
-            case ReadFault::wrongType:
-                return AttributeResult{AXError::success, Value(Value::List{Value("not a window")})};
-            case ReadFault::none:
-                break;
+        case ReadFault::error: return faulted(AXError::cannotComplete);
+        case ReadFault::noValue: return AttributeResult{AXError::success, std::nullopt};
+        case ReadFault::wrongType: return AttributeResult{AXError::success, Value(Value::List{Value("not a window")})};
+        case ReadFault::none: break;
         }
         Value::List list;
         for (Element window : simApp->windows) {
@@ -117,14 +113,10 @@ AttributeResult SimAccessibility::copyAttributeValue(Element element, const std:
     }
     if (const auto fault = window->readFaults.find(attribute); fault != window->readFaults.end()) {
         switch (fault->second) {
-            case ReadFault::error:
-                return faulted(AXError::cannotComplete);
-            case ReadFault::noValue:
-                return AttributeResult{AXError::noValue, std::nullopt};
-            case ReadFault::wrongType:
-                return AttributeResult{AXError::success, mistypedValue(attribute)};
-            case ReadFault::none:
-                break;
+        case ReadFault::error: return faulted(AXError::cannotComplete);
+        case ReadFault::noValue: return AttributeResult{AXError::noValue, std::nullopt};
+        case ReadFault::wrongType: return AttributeResult{AXError::success, mistypedValue(attribute)};
+        case ReadFault::none: break;
         }
     }
     if (attribute == platform::ax::position) {
@@ -141,8 +133,8 @@ AttributeResult SimAccessibility::copyAttributeValue(Element element, const std:
 
 AXError SimAccessibility::setAttributeValue(Element element, const std::string& attribute, const Value& value) {
     SimWindow* window = desktop_.findWindow(element);
-    TranscriptEntry entry{TranscriptEntry::Kind::setAttribute, {}, element, window ? window->pid : 0, attribute,
-                          value, false};
+    TranscriptEntry entry{
+        TranscriptEntry::Kind::setAttribute, {}, element, window ? window->pid : 0, attribute, value, false};
     AXError result = AXError::success;
     if (window == nullptr || window->closed) {
         result = AXError::invalidUIElement;
@@ -194,8 +186,8 @@ AXError SimAccessibility::performAction(Element element, const std::string& acti
     SimWindow* window = desktop_.findWindow(element);
     const bool valid = window != nullptr && !window->closed;
     const bool known = action == platform::ax::raise;
-    desktop_.record({TranscriptEntry::Kind::performAction, {}, element, window ? window->pid : 0, action, Value(),
-                     valid && known});
+    desktop_.record(
+        {TranscriptEntry::Kind::performAction, {}, element, window ? window->pid : 0, action, Value(), valid && known});
     if (!valid) {
         return AXError::invalidUIElement;
     }
@@ -207,8 +199,13 @@ AXError SimAccessibility::performAction(Element element, const std::string& acti
 }
 
 AXError SimAccessibility::setMessagingTimeout(Element element, float seconds) {
-    desktop_.record({TranscriptEntry::Kind::setMessagingTimeout, {}, element, pidOfElement(element).value_or(0),
-                     "messagingTimeout", Value(static_cast<double>(seconds)), true});
+    desktop_.record({TranscriptEntry::Kind::setMessagingTimeout,
+                     {},
+                     element,
+                     pidOfElement(element).value_or(0),
+                     "messagingTimeout",
+                     Value(static_cast<double>(seconds)),
+                     true});
     return AXError::success;
 }
 
@@ -285,7 +282,9 @@ std::optional<platform::RunningApplication> SimWorkspace::frontmostApplication()
     return desktop_.frontmost_ ? runningApplication(*desktop_.frontmost_) : std::nullopt;
 }
 
-bool SimWorkspace::activate(Pid pid, platform::ActivationOptions options) { return desktop_.activate(pid, options, false); }
+bool SimWorkspace::activate(Pid pid, platform::ActivationOptions options) {
+    return desktop_.activate(pid, options, false);
+}
 
 bool SimWorkspace::openURL(const std::string& url) {
     desktop_.record({TranscriptEntry::Kind::openURL, {}, {}, 0, url, Value(), true});

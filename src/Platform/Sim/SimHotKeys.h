@@ -82,7 +82,7 @@ private:
 
     bool isRegistered(Combination combination) const;
 
-    std::map<platform::EventHandlerRef, Handler> handlers_;  // by installation order
+    std::map<platform::EventHandlerRef, Handler> handlers_;           // by installation order
     std::map<platform::EventHotKeyRef, HotKeyRegistration> hotKeys_;  // by registration order
     std::set<Combination> takenElsewhere_;
     std::map<platform::EventRef, std::optional<platform::EventHotKeyID>> liveEvents_;

@@ -11,10 +11,10 @@
 #include "Platform/EventSource.h"
 #include "Platform/FileManager.h"
 #include "Platform/Notifications.h"
-#include "Platform/SystemLog.h"
-#include "Platform/UserDefaults.h"
 #include "Platform/Sim/SimMainLoop.h"
 #include "Platform/Sim/SimSubscribers.h"
+#include "Platform/SystemLog.h"
+#include "Platform/UserDefaults.h"
 
 namespace varonel::sim {
 

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "Platform/EventSource.h"
-#include "Platform/StatusBar.h"
 #include "Platform/Sim/SimDrawing.h"
+#include "Platform/StatusBar.h"
 
 namespace varonel::sim {
 

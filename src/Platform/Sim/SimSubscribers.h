@@ -4,8 +4,8 @@
 #include <map>
 #include <memory>
 
-#include "Platform/Subscription.h"
 #include "Platform/Sim/SimMainLoop.h"
+#include "Platform/Subscription.h"
 
 namespace varonel::sim {
 
