@@ -4,8 +4,6 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
@@ -17,19 +15,11 @@
 #include "Platform/Sim/TemporaryFolder.h"
 #include "Storage/DatabaseMigrator.h"
 #include "Storage/DatabasePool.h"
+#include "Support/TestFiles.h"
 
 namespace varonel::testing {
 
 using sim::TemporaryFolder;
-
-inline std::string fileContents(const std::filesystem::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-}
-
-inline void writeFile(const std::filesystem::path& path, const std::string& contents) {
-    std::ofstream(path, std::ios::binary) << contents;
-}
 
 // A connection of the test's own to the database file, to plant rows the system would not write
 // and to look at what it did write.

@@ -6,7 +6,6 @@
 #include <cstddef>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <new>
 #include <sstream>
@@ -14,6 +13,7 @@
 #include <vector>
 
 #include "Platform/Sim/SimDesktop.h"
+#include "Support/TestFiles.h"
 #include "UI/StatusBarController.h"
 
 namespace varonel {
@@ -551,10 +551,7 @@ TEST_F(StatusBarControllerTest, IconIsWrittenAsPNGAtOneAndTwoTimes) {
         // The file holds the rendering's PNG bytes, which pictures embed as they are.
         const std::string bytes = item().renderImage(scale).bitmap.png();
         EXPECT_EQ(bytes.substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8));
-        std::ifstream written(file, std::ios::binary);
-        std::stringstream content;
-        content << written.rdbuf();
-        EXPECT_EQ(content.str(), bytes) << file;
+        EXPECT_EQ(testing::fileContents(file), bytes) << file;
     }
 }
 
