@@ -109,15 +109,15 @@ void AppDelegate::snapshotLayout(const std::optional<Uuid>& existingID, const st
     // The setup in force at confirmation, which may differ from the one the dialog counted for.
     const std::string signature = MonitorSignature::current(platform_.screens);
     const auto focused = focusedBundleID ? focusedBundleID : DialogSupport::frontmostOtherBundleID(platform_.workspace);
-    const auto zOrder = captureZSlots(platform_, std::set<std::string>(bundleIDs.begin(), bundleIDs.end()));
+    const std::set<std::string> chosen(bundleIDs.begin(), bundleIDs.end());
+    const auto zOrder = captureZSlots(platform_, chosen);
 
     platform::Platform& platform = platform_;
     std::weak_ptr<AppDelegate> weakSelf = weak_from_this();
     platform_.mainLoop.detach(platform::TaskPriority::userInitiated,
                               [&platform, weakSelf, store = layoutStore, canvas, signature, focused, zOrder, existingID,
-                               name, createdAt, bundleIDs, existingWindows, windowOrder] {
-        PositionsMap positions = DesktopCanvas::normalize(existingWindows, canvas,
-                                                          std::set<std::string>(bundleIDs.begin(), bundleIDs.end()));
+                               name, createdAt, chosen, existingWindows, windowOrder] {
+        PositionsMap positions = DesktopCanvas::normalize(existingWindows, canvas, chosen);
         if (positions.empty()) {
             return;
         }

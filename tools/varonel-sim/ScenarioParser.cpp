@@ -17,7 +17,31 @@ namespace varonel::scenario::ScenarioParser {
 
 namespace {
 
-Placement placement(Line& line, const Names& names) {
+// The placements relative to another display, by the word that names each.
+struct RelativePlacement {
+    std::string_view word;
+    Placement::Kind kind;
+};
+constexpr RelativePlacement relativePlacements[] = {
+    {"right-of", Placement::Kind::rightOf},
+    {"left-of", Placement::Kind::leftOf},
+    {"above", Placement::Kind::above},
+    {"below", Placement::Kind::below},
+};
+
+std::optional<Placement::Kind> relativePlacement(std::string_view word) {
+    const auto found = std::find_if(std::begin(relativePlacements), std::end(relativePlacements),
+                                    [&](const RelativePlacement& relative) { return relative.word == word; });
+    return found == std::end(relativePlacements) ? std::nullopt : std::optional(found->kind);
+}
+
+bool isPlacementWord(const Line& line) {
+    const Word* word = line.peek();
+    return word != nullptr && !word->quoted && (word->text == "at" || relativePlacement(word->text));
+}
+
+// Where the display `placed` goes: at a point, or beside another connected display.
+Placement placement(Line& line, const Names& names, const std::string& placed) {
     Placement result;
     const std::string word = line.name("a placement");
     if (word == "at") {
@@ -25,23 +49,17 @@ Placement placement(Line& line, const Names& names) {
         result.at = line.point("display position");
         return result;
     }
-    static const std::map<std::string, Placement::Kind> relative{{"right-of", Placement::Kind::rightOf},
-                                                                 {"left-of", Placement::Kind::leftOf},
-                                                                 {"above", Placement::Kind::above},
-                                                                 {"below", Placement::Kind::below}};
-    const auto found = relative.find(word);
-    if (found == relative.end()) {
+    const auto kind = relativePlacement(word);
+    if (!kind) {
         fail("unknown placement \"{}\": expected at, right-of, left-of, above or below", word);
     }
-    result.kind = found->second;
+    result.kind = *kind;
     result.relativeTo = line.name("display name");
     requireDisplay(names, result.relativeTo);
+    if (result.relativeTo == placed) {
+        fail("a display cannot stand next to itself");
+    }
     return result;
-}
-
-bool isPlacementWord(const Line& line) {
-    return line.peekIs("at") || line.peekIs("right-of") || line.peekIs("left-of") || line.peekIs("above") ||
-           line.peekIs("below");
 }
 
 CommandBody display(Line& line, Names& names) {
@@ -55,10 +73,7 @@ CommandBody display(Line& line, Names& names) {
         if (names.connectedDisplays.empty()) {
             fail("the first display is the main display at 0,0 and takes no placement");
         }
-        d.placement = placement(line, names);
-        if (d.placement->relativeTo == d.name) {
-            fail("a display cannot stand next to itself");
-        }
+        d.placement = placement(line, names, d.name);
     }
     if (line.peekIs("uuid")) {
         line.keyword("uuid");
@@ -268,10 +283,7 @@ CommandBody rearrange(Line& line, Names& names) {
     Rearrange r;
     r.name = line.name("display name");
     requireDisplay(names, r.name);
-    r.placement = placement(line, names);
-    if (r.placement.relativeTo == r.name) {
-        fail("a display cannot stand next to itself");
-    }
+    r.placement = placement(line, names, r.name);
     line.end();
     return r;
 }
